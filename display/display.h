@@ -1,0 +1,66 @@
+// Display: the shadow screen and page rendering, message boxes with the error
+// texts, and access to the video adapter.
+#pragma once
+#include <stdint.h>
+#include "platform/platform.h"
+
+constexpr int16_t SCREEN_COLS = 80;
+constexpr int16_t SCREEN_ROWS = 25;
+constexpr int16_t SCREEN_CELLS = SCREEN_COLS * SCREEN_ROWS;
+constexpr int16_t SCREEN_BYTES = SCREEN_CELLS * 2;         // 4000
+constexpr int16_t STATUS_ROW = 24;
+
+// ---------------------------------------------------------------- shadow.cpp
+// One cell: character in the low byte (first in memory), attribute in the high.
+extern uint16_t shadow_screen[SCREEN_CELLS];
+static_assert(sizeof(shadow_screen) == 4000, "a screen is 4000 bytes");
+
+inline uint16_t *cell_at(int16_t row, int16_t col) { return shadow_screen + row * SCREEN_COLS + col; }
+
+void copy_bytes(const void *src, void *dst, int16_t count);
+void copy_cells(const char *text, uint16_t *dst, int16_t count, uint16_t colour);
+void fill_cells(uint16_t value, uint16_t *dst, int16_t count);
+int16_t put_text(const char *text, int16_t row, int16_t col, uint16_t colour);
+void join_texts(char *dst, const char *a, const char *b, const char *c, const char *d);
+
+// ---------------------------------------------------------------- render.cpp
+extern char num_buf1[6], num_buf2[6];
+void paint_row(uint8_t attr, int16_t line, int16_t first, int16_t last);
+void show_selection(int16_t line, int16_t start, int16_t end, int16_t offset);
+void render_page(int16_t line, int16_t offset);
+
+// ---------------------------------------------------------------- msgbox.cpp
+constexpr int16_t ERR_WRITE = 10, ERR_READ = 11, ERR_BAD_FAT = 13, ERR_NOT_FOUND = 14,
+                  ERR_CLOSE = 15, ERR_UNKNOWN = 16, ERR_DEVICE = 17, ERR_NO_DIR = 18,
+                  ERR_BAD_DRIVE = 19, ERR_NO_MEMORY = 20, ERR_NO_DRIVE = 21, ERR_TERMINATED = 22;
+constexpr int16_t ERR_COUNT = 24;        // 0-22 shown, 23 is the empty subject
+extern const char *const error_texts[ERR_COUNT];
+extern char msg_text[82];
+extern uint16_t box_save[240];           // rows 11-13 of the shadow screen
+extern char drive_text[2];
+extern uint16_t wait_area[22];           // notice cells, then the cells it covers
+extern uint16_t crit_ax, crit_di;
+extern far_ptr crit_dev;                 // attribute word of the failing device
+
+void error_box(const char *subject, int16_t index);
+void crit_error_box();
+void draw_box(int16_t row, int16_t col, int16_t height, int16_t width, uint16_t colour, int16_t style);
+void wait_notice(int16_t on);
+
+// ---------------------------------------------------------------- video.cpp
+extern uint16_t video_seg;
+extern uint16_t cga_snow;
+extern uint8_t saved_screen[4000];
+extern uint16_t save_row, save_col, save_shape;
+
+void detect_adapter();
+int16_t ega_present();
+void video_put(const void *src, uint16_t offset, uint16_t count);
+void video_get(uint16_t offset, void *dst, uint16_t count);
+void cursor_read(uint16_t *row, uint16_t *col, uint16_t *shape);
+void cursor_shape(uint16_t shape);
+void cursor_move(uint16_t row, uint16_t col);
+void cursor_set(uint16_t row, uint16_t col, uint16_t shape);
+uint8_t video_mode();
+void save_user_screen();
+void restore_user_screen();

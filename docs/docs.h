@@ -1,0 +1,103 @@
+// Documents: start-up and settings, the file layer, the document model and
+// its loader, the working directories and the capture of the user's screen.
+#pragma once
+#include <stdint.h>
+#include "platform/platform.h"
+
+// ---------------------------------------------------------------- config.cpp
+// The configuration record: the only source of settings, and (read as a
+// zero-terminated text) the signature a second start looks for.
+constexpr int CONFIG_SIZE = 22;
+extern char config_record[CONFIG_SIZE];
+static_assert(CONFIG_SIZE == 14 + 7 + 1, "signature text, seven settings, terminator");
+
+extern uint8_t link_open, link_close;
+extern uint16_t text_attr, box_attr, status_attr;   // colour << 8
+extern uint8_t plain_attr, select_attr;
+extern uint16_t hot_scan, hot_shift;
+extern int16_t quiet;                               // 1 until the first load is over
+
+void apply_config();                                // record -> run-time settings
+
+// ---------------------------------------------------------------- startup.cpp
+extern char hotkey_line[80];
+void startup_sequence();                            // program entry, from the start-up code
+void first_load();
+void print_banner();
+
+// ---------------------------------------------------------------- file.cpp
+constexpr uint16_t FILE_BUF_SIZE = 4096;
+struct file_block {
+    int16_t handle;
+    int16_t pos;
+    uint16_t mode;
+    int16_t count;
+    uint8_t *bufptr;
+    char name[80];
+    uint8_t buffer[FILE_BUF_SIZE];
+};
+extern file_block doc_file;
+extern char path_buf[84];
+extern int16_t crit_flag;
+
+file_block *file_open(const char *name, uint16_t mode);
+int16_t file_fill(file_block *b);
+int16_t file_flush(file_block *b);
+int16_t file_close(file_block *b);
+int16_t file_getc(file_block *b);
+void file_ungetc(int16_t ch, file_block *b);
+int16_t file_getc_text(file_block *b);
+int16_t file_putc(int16_t ch, file_block *b);
+int16_t file_put_line(const char *text, file_block *b);
+int16_t file_read_line(char *buffer, int16_t size, file_block *b);
+int16_t is_device(int16_t handle);
+
+// ---------------------------------------------------------------- document.cpp
+constexpr int16_t PAGE_SCREEN = 1;
+constexpr int16_t PAGE_TEXT = 2;
+constexpr int16_t MAX_LINES = 400;
+constexpr int16_t POOL_SIZE = 20000;
+constexpr int16_t POOL_LIMIT = 19999;    // the pool's last byte is never handed out
+constexpr int16_t PAGE_LINES = 24;
+constexpr int16_t NAME_SIZE = 80;        // doc_name, link_name, file_block::name
+
+extern int16_t page_kind;
+extern uint16_t *scr_first, *scr_last;   // cells of the screen page, or null
+extern char *line_table[MAX_LINES];
+extern int16_t line_count;
+extern char text_pool[POOL_SIZE];
+extern int16_t pool_used;
+extern int16_t page_top, page_bottom, cur_line;
+extern int16_t link_start, link_end;
+extern int16_t link_shown;
+extern int16_t hscroll;
+extern char doc_name[NAME_SIZE];
+extern char search_text[68];
+extern file_block *cur_file;
+extern char line_buf[256];
+extern char link_name[NAME_SIZE];
+extern char link_arg[256];
+
+file_block *open_document(const char *name, int16_t *kind);
+void load_text(const char *name, const char *argument, file_block *file, int16_t line);
+char *pool_alloc(int16_t n);
+int16_t find_text(int16_t line, int16_t column, int16_t *start, int16_t *end);
+int16_t match_text(const char *text, const char *pattern);
+int16_t link_target(const char *argument);
+int16_t parse_page_line(int16_t *page, int16_t *line, int16_t page_limit, int16_t line_limit,
+                        const char *argument);
+int16_t parse_number(const char **cursor, int16_t limit);
+void copy_limited(char *target, const char *source, int16_t n);
+
+// ---------------------------------------------------------------- dirs.cpp
+constexpr int DIR_SIZE = 68;             // "C:\" + 64 + NUL
+extern char home_dir[DIR_SIZE], help_dir[DIR_SIZE], user_dir[DIR_SIZE];
+
+int16_t get_dir(char *buffer);
+int16_t set_dir(const char *path);
+int16_t enter_dir(const char *dir);
+
+// ---------------------------------------------------------------- capture.cpp
+extern uint8_t capture[4000];
+int16_t scan_capture();
+void load_capture(int16_t line, int16_t start, int16_t end);

@@ -1,0 +1,90 @@
+// The DOS, BIOS and PC hardware operations that the rest of the program uses.
+//
+// Two implementations exist and are chosen at link time: platform/dos/ (the
+// real thing, for the 16-bit .COM) and platform/sim/ (a simulated PC for the
+// host build's tests).  Nothing outside platform/ knows which one it runs on.
+// Each function is one DOS, BIOS or port operation and returns exactly what
+// its callers rely on.
+#pragma once
+#include <stdint.h>
+#include <stddef.h>
+
+// A segment:offset pair, laid out as in the interrupt vector table.
+struct far_ptr {
+    uint16_t off;
+    uint16_t seg;
+};
+
+constexpr bool same_far(far_ptr a, far_ptr b) { return a.off == b.off && a.seg == b.seg; }
+
+// ---------------------------------------------------------------- memory
+// Memory outside the program's data segment.
+uint16_t peek_byte(uint16_t seg, uint16_t off);          // byte, widened
+uint16_t peek_word(uint16_t seg, uint16_t off);
+void poke_byte(uint16_t seg, uint16_t off, uint8_t value);
+void poke_word(uint16_t seg, uint16_t off, uint16_t value);
+void far_read(uint16_t seg, uint16_t off, void *dst, uint16_t count);
+void far_write(uint16_t seg, uint16_t off, const void *src, uint16_t count);
+
+uint16_t psp_seg();                      // the program's own PSP segment
+uint16_t data_seg();                     // the program's DS (= SS = ES)
+uint16_t data_offset(const void *p);     // offset of one of our variables in data_seg()
+
+// ---------------------------------------------------------------- ports
+uint8_t port_in(uint16_t port);
+void port_out(uint16_t port, uint8_t value);
+void irq_off();                          // CLI
+void irq_on();                           // STI
+
+// ---------------------------------------------------------------- DOS (INT 21h)
+constexpr uint8_t OPEN_READ = 0;         // AL for function 3Dh: read-only
+constexpr uint8_t OPEN_WRITE = 1;        // write-only; the file is never created
+
+void dos_print(const char *text);                        // 09h, text ends in '$'
+[[noreturn]] void dos_exit(uint8_t code);                // 4Ch
+int16_t dos_open(const char *path, uint8_t mode);        // 3Dh: handle, or -1 (carry)
+int16_t dos_read(int16_t handle, void *buf, uint16_t count);        // 3Fh: bytes read, -1 (carry)
+int16_t dos_write(int16_t handle, const void *buf, uint16_t count); // 40h: bytes written, -1 (carry)
+int16_t dos_close(int16_t handle);                       // 3Eh: 1 done, 0 carry
+uint16_t dos_device_info(int16_t handle);                // 4400h: DX, 0 on carry
+uint8_t dos_get_drive();                                 // 19h: 0 = A:
+void dos_select_drive(uint8_t drive);                    // 0Eh
+int16_t dos_get_cwd(char *buf64);                        // 47h, DL = 0: 1 done, 0 carry
+int16_t dos_chdir(const char *path);                     // 3Bh: 1 done, 0 carry
+far_ptr dos_indos();                                     // 34h: ES:BX
+far_ptr dos_list_of_lists();                             // 52h: ES:BX
+void dos_set_psp(uint16_t seg);                          // 50h
+far_ptr get_dta();                                       // 2Fh
+void set_dta(far_ptr dta);                               // 1Ah
+far_ptr dos_get_vector(uint8_t num);                     // 35h
+void dos_set_vector(uint8_t num, far_ptr handler);       // 25h
+uint8_t dos_get_break();                                 // 3300h: DL
+void dos_set_break(uint8_t on);                          // 3301h
+[[noreturn]] void dos_keep(uint16_t paras);              // 31h, AL = 0
+void dos_free(uint16_t seg);                             // 49h
+void dos_idle();                                         // INT 28h
+
+// ---------------------------------------------------------------- BIOS
+uint8_t bios_video_mode();                               // 10h/0Fh: AL
+void bios_cursor_read(uint16_t *row, uint16_t *col, uint16_t *shape); // 10h/03h page 0
+void bios_cursor_move(uint16_t row, uint16_t col);       // 10h/02h page 0
+void bios_cursor_shape(uint16_t shape);                  // 10h/01h
+uint16_t bios_ega_info();                                // 10h/12h BL=10h: BX afterwards
+uint16_t bios_equipment();                               // 11h: AX
+uint16_t bios_read_key();                                // 16h/00h: AX
+int16_t bios_key_waiting(uint16_t *key);                 // 16h/01h: 1 and AX when ZF clear
+uint32_t bios_ticks();                                   // 1Ah/00h: CX:DX
+
+constexpr uint16_t BDA_SEG = 0x40;
+constexpr uint16_t BDA_SHIFT_FLAGS = 0x17;               // 40:17 keyboard shift flags
+
+// ---------------------------------------------------------------- resident entry points
+// Far addresses of the program's interrupt entry points, for the vector table.
+enum class isr : uint8_t { key, tick, idle, disk, video, crit, brk };
+far_ptr isr_address(isr which);
+
+uint16_t current_sp();                   // SP inside the caller's frame
+uint16_t current_ss();
+// Runs fn on the stack ss:sp; the previous SS:SP go to *old_ss, *old_sp while
+// it runs.  The switch itself runs with interrupts disabled.
+void call_on_stack(uint16_t ss, uint16_t sp, uint16_t *old_ss, uint16_t *old_sp, void (*fn)());

@@ -1,0 +1,105 @@
+// The simulated PC behind the host build: the controls and read-outs that
+// tests use.  The machine itself is driven through platform/platform.h like
+// the real one; everything here is for the test that sets it up and checks
+// what a user would see (screen, printer, DOS state, exit code).
+#pragma once
+#include "platform/platform.h"
+#include <string>
+#include <vector>
+#include <initializer_list>
+
+// ---------------------------------------------------------------- the machine
+// 1 MiB plus the 64 KiB above it: vectors at 0, BIOS data at 400h, video
+// memory at B0000h / B8000h, DOS's data, memory control blocks and PSPs.
+constexpr uint32_t SIM_MEM_SIZE = 0x110000;
+extern uint8_t sim_mem[SIM_MEM_SIZE];
+
+// Power on: 80 x 25 colour (mode 3, equipment word 0020h, EGA present),
+// cursor at 0,0 with shape 0607h, empty keyboard, tick count 0, no drives,
+// default BIOS/DOS vectors, InDOS 0, break checking off, the program loaded
+// (PSP, environment and program blocks in the MCB chain) and current.
+void sim_reset();
+
+// Run a program entry (for example startup_sequence) until it returns, exits
+// (4Ch) or stays resident (31h).
+enum class sim_end { returned, exited, kept };
+sim_end sim_run(void (*fn)());
+extern int sim_exit_code;                 // after sim_end::exited
+extern uint16_t sim_kept_paras;           // after sim_end::kept
+extern std::string sim_console;           // all text printed through 09h, without the '$'
+
+[[noreturn]] void sim_fatal(const char *why);   // the simulation cannot go on (test bug)
+
+// ---------------------------------------------------------------- drives, files, devices
+// Drive letter -> host directory that is its root.  File names are matched
+// without regard to case; CON, NUL, PRN and LPT1 are character devices.
+void sim_map_drive(char letter, const std::string &host_root);
+void sim_set_current(char letter, const std::string &dir);  // current drive and its directory ("" = root, "HELP\\SUB")
+char sim_current_drive();                  // 'A' + 19h's answer
+std::string sim_drive_dir(char letter);    // that drive's current directory, as 47h gives it
+int sim_open_handles();                    // file handles open right now
+extern std::vector<uint8_t> sim_printer;   // every byte written to LPT1 / PRN
+extern int sim_dos_reads, sim_dos_writes;  // 3Fh and 40h calls so far
+extern uint16_t sim_last_open_psp;         // the current PSP at the last successful 3Dh
+
+// Fault injection, counting down: the nth next call of op fails (1 = next).
+enum class sim_op { open, read, write, close, ioctl, get_drive, select_drive, get_cwd, chdir };
+void sim_fail(sim_op op, int nth);         // plain failure: carry set
+void sim_short_write(int nth, uint16_t written);   // the nth next 40h writes only this many bytes
+// Critical error: DOS calls the INT 24h vector with AX, DI and BP:SI at a
+// device header whose attribute word is dev_attr; afterwards the call fails.
+void sim_crit(sim_op op, int nth, uint16_t ax, uint16_t di, uint16_t dev_attr);
+extern int sim_dos_crit_prompts;           // critical errors that reached DOS's own handler
+void sim_clear_faults();
+
+// ---------------------------------------------------------------- keyboard and clock
+void sim_key(uint16_t ax);                 // a key into the BIOS buffer: scan << 8 | character
+void sim_keys(std::initializer_list<uint16_t> keys);
+inline uint16_t sim_ch(char c) { return (uint8_t)c; }                 // a character key
+inline uint16_t sim_ext(uint8_t scan) { return (uint16_t)(scan << 8); }  // a key without character
+void sim_key_at(uint32_t tick, uint16_t ax);   // enters the buffer once the tick count reaches tick
+int sim_key_count();                       // keys waiting in the BIOS buffer
+extern uint32_t sim_tick_count;            // BIOS tick count since midnight
+extern uint32_t sim_ticks_per_poll;        // ticks that pass at every empty 16h/01h (default 1)
+extern int sim_int28_count;                // INT 28h issued so far
+// The hardware side: a key pressed through INT 09h (port 60h = scan).  When
+// the BIOS handler gets it, the key enters the buffer (ch with scan).
+void sim_press(uint8_t scan, uint8_t ch);
+void sim_set_shift(uint8_t flags);         // byte 40:17
+void sim_tick();                           // one timer tick: count + 1, INT 1Ch
+void sim_console_wait();                   // DOS waiting for console input: InDOS set, INT 28h once
+
+// ---------------------------------------------------------------- video and ports
+extern uint8_t sim_video_mode;             // what 10h/0Fh answers
+extern uint16_t sim_cursor_row, sim_cursor_col, sim_cursor_shape;
+extern uint16_t sim_equipment;             // what INT 11h answers
+extern uint16_t sim_ega_bx;                // BX after 10h/12h BL=10h (0010h: no EGA)
+extern int sim_video_copies;               // far_write calls into video memory
+extern long sim_video_bytes;               // bytes written into video memory
+std::string sim_row_text(int row, uint16_t seg = 0xB800);   // 80 characters of a screen row
+uint8_t sim_char(int row, int col, uint16_t seg = 0xB800);
+uint8_t sim_attr(int row, int col, uint16_t seg = 0xB800);
+
+struct sim_port_io { uint16_t port; uint8_t value; bool out; };
+extern std::vector<sim_port_io> sim_ports;   // every port access, in order
+extern uint8_t sim_port60;                 // what port 60h reads
+extern bool sim_irq_enabled;               // the interrupt flag
+
+// ---------------------------------------------------------------- DOS state and other programs
+far_ptr sim_vector(uint8_t num);
+void sim_set_indos(uint8_t value);
+uint16_t sim_current_psp();
+far_ptr sim_dta();
+uint8_t sim_break();
+// BIOS video (10h) or disk (13h) call of the application in progress: entered
+// through the vector, held until released.
+void sim_hold_bios(uint8_t num, bool held);
+// Another program takes over vector num; its handler chains to the previous one.
+void sim_take_vector(uint8_t num);
+// Another copy of the program resident before ours in the MCB chain, its data
+// holding record (22 bytes) and its suspended flag.  Returns its PSP segment.
+uint16_t sim_add_copy(const char *record, uint16_t suspended_flag);
+uint16_t sim_copy_suspended(uint16_t psp);    // that copy's suspended flag now
+// Memory control blocks, in chain order.
+struct sim_mcb { uint16_t seg; char kind; uint16_t owner; uint16_t paras; };
+std::vector<sim_mcb> sim_mcb_chain();

@@ -1,0 +1,53 @@
+// Resident shell: finding a resident copy, installation with the interrupt
+// handlers, and the popup itself with removal from memory.
+#pragma once
+#include <stdint.h>
+#include "platform/platform.h"
+
+// ---------------------------------------------------------------- check.cpp
+extern uint16_t data_delta;
+extern uint16_t first_mcb;
+uint16_t find_resident(const char *signature);
+
+// ---------------------------------------------------------------- install.cpp
+// Gating flags and counters, shared with the interrupt entry points.
+extern uint16_t popup_request, popup_active, suspended;
+extern uint16_t disk_busy, video_busy;
+
+extern far_ptr indos_ptr;
+extern uint16_t dos_seg;
+extern far_ptr psp_slots[2];
+extern uint16_t psp_slot_count;
+extern far_ptr own_dta;
+extern uint16_t resident_ss, resident_sp, resident_paras, resident_extra;
+extern far_ptr old_int09, old_int1c, old_int28, old_int10, old_int13;
+extern uint16_t saved_ss, saved_sp;
+
+[[noreturn]] void go_resident();
+void find_psp_slots();
+void popup_enter();
+
+// Bodies of the interrupt handlers.  The entry points (platform/) save every
+// register, load our data segment, clear the direction flag, make sure a
+// stack of ours is in use and chain to the saved vector where said.
+int16_t key_handler();           // INT 09h: non-zero = pass the key to old_int09
+void tick_handler();             // INT 1Ch, after old_int1c has run
+void idle_handler();             // INT 28h, after old_int28 has run
+// INT 10h / INT 13h: video_hook and disk_hook live entirely in the entry
+// points (count, chain, uncount).
+
+// ---------------------------------------------------------------- popup.cpp
+extern far_ptr old_int24, old_int1b, old_int23;
+extern uint8_t saved_break;
+extern far_ptr saved_dta;
+extern uint16_t saved_psp;
+extern uint16_t quit_request;
+
+void popup_run();
+void viewer_popup();
+// INT 24h body: records the error; returns the AL handed back to DOS (0 = ignore).
+uint8_t crit_handler(uint16_t ax, uint16_t di, uint16_t bp, uint16_t si);
+void set_own_psp();
+void restore_psp();
+void try_remove();
+void remove_program();

@@ -1,0 +1,38 @@
+// Small helpers shared by the host tests.
+#include "tests/support.h"
+#include <cstdlib>
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+std::string temp_dir() {
+    const char *base = getenv("TMPDIR");
+    std::string tmpl = std::string(base ? base : "/tmp") + "/pophelp-XXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back(0);
+    if (!mkdtemp(buf.data())) sim_fatal("mkdtemp failed");
+    return std::string(buf.data());
+}
+
+void write_file(const std::string &dir, const std::string &name, const std::string &bytes) {
+    std::string path = dir + "/" + name;
+    for (size_t i = dir.size() + 1; i < path.size(); i++)
+        if (path[i] == '/') mkdir(path.substr(0, i).c_str(), 0755);
+    FILE *f = fopen(path.c_str(), "wb");
+    if (!f) sim_fatal("cannot write test file");
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+}
+
+void boot_with(const std::string &root, const std::string &dir) {
+    sim_reset();
+    sim_map_drive('C', root);
+    sim_set_current('C', dir);
+}
+
+std::string screen_dump(uint16_t seg) {
+    std::string out;
+    for (int r = 0; r < 25; r++) out += sim_row_text(r, seg) + "\n";
+    return out;
+}

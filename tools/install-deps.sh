@@ -1,0 +1,25 @@
+#!/bin/sh
+# Installs what the build and the tests need from Debian's packages when it is
+# missing and we run as root; otherwise says what to install.
+need=""
+have() { command -v "$1" >/dev/null 2>&1; }
+have cmake   || need="$need cmake"
+have g++     || need="$need g++"
+have ld      || need="$need binutils"
+[ -f /usr/include/gtest/gtest.h ] || need="$need libgtest-dev"
+have dosbox  || need="$need dosbox"
+have Xvfb    || need="$need xvfb"
+have xdotool || need="$need xdotool"
+have xwd     || need="$need x11-apps"
+have tmux    || need="$need tmux"
+[ -z "$need" ] && exit 0
+if [ "$(id -u)" = 0 ] && have apt-get; then
+    echo "installing:$need"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq && apt-get install -y -qq $need >/dev/null || {
+        echo "apt-get install failed for:$need" >&2; exit 1; }
+else
+    echo "PopHelp needs these Debian packages:$need" >&2
+    echo "install them with: sudo apt-get install$need" >&2
+    exit 1
+fi
