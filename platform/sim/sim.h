@@ -62,6 +62,9 @@ int sim_key_count();                       // keys waiting in the BIOS buffer
 extern uint32_t sim_tick_count;            // BIOS tick count since midnight
 extern uint32_t sim_ticks_per_poll;        // ticks that pass at every empty 16h/01h (default 1)
 extern int sim_int28_count;                // INT 28h issued so far
+// Called at every empty 16h/01h poll, before time passes: a front end (the
+// terminal edition) reads its own input here and feeds it with sim_key.
+extern void (*sim_idle_hook)();
 // The hardware side: a key pressed through INT 09h (port 60h = scan).  When
 // the BIOS handler gets it, the key enters the buffer (ch with scan).
 void sim_press(uint8_t scan, uint8_t ch);
