@@ -1,0 +1,71 @@
+// The history of 32 recorded positions, kept in fixed records that a free
+// list recycles; a full history gives up its oldest position.
+#include "viewer/viewer.h"
+#include "display/display.h"
+#include "display/text.h"
+
+hist_node hist_nodes[HIST_SIZE];
+hist_node *hist_free, *hist_oldest, *hist_newest;
+
+void history_reset() {
+    for (int16_t i = 0; i < HIST_SIZE; i++) {
+        hist_nodes[i].next = i + 1 < HIST_SIZE ? &hist_nodes[i + 1] : nullptr;
+        hist_nodes[i].prev = i > 0 ? &hist_nodes[i - 1] : nullptr;
+    }
+    hist_newest = hist_oldest = nullptr;
+    hist_free = &hist_nodes[0];
+}
+
+hist_node *history_take() {
+    hist_node **head = hist_free ? &hist_free : &hist_oldest;
+    hist_node *r = *head;
+    if (!r) return nullptr;
+    *head = r->next;
+    if (*head) (*head)->prev = nullptr;
+    return r;
+}
+
+hist_node *history_make(const char *name, int16_t line, int16_t start, int16_t end) {
+    int16_t name_size = text_len(name) + 1, dir_size = text_len(help_dir) + 1;
+    if (name_size + dir_size > (int16_t)sizeof(hist_nodes[0].text)) return nullptr;
+    hist_node *r = history_take();
+    if (!r) return nullptr;
+    r->line = line;
+    r->link_start = start;
+    r->link_end = end;
+    copy_bytes(name, r->text, name_size);
+    copy_bytes(help_dir, r->text + name_size, dir_size);
+    r->next = r->prev = nullptr;
+    return r;
+}
+
+int16_t history_push() {
+    hist_node *r = history_make(doc_name, cur_line, link_start, link_end);
+    if (!r) {
+        error_box(doc_name, ERR_NO_MEMORY);
+        return 0;
+    }
+    if (hist_newest) {
+        r->prev = hist_newest;
+        hist_newest->next = r;
+    } else {
+        hist_oldest = r;
+    }
+    hist_newest = r;
+    return 1;
+}
+
+void history_drop() {
+    hist_node *p = hist_newest;
+    hist_newest = p->prev;
+    if (hist_newest)
+        hist_newest->next = nullptr;
+    else
+        hist_oldest = nullptr;
+    p->prev = nullptr;
+    p->next = hist_free;
+    if (hist_free) hist_free->prev = p;
+    hist_free = p;
+}
+
+const char *text_after(const char *text) { return text + text_len(text) + 1; }

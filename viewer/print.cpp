@@ -1,0 +1,38 @@
+// Printing the current document on "LPT1": text lines as stored, or the 25
+// rows of a screen page without their trailing blanks, then a form feed.
+#include "viewer/viewer.h"
+#include "display/display.h"
+
+constexpr int16_t FORM_FEED = 0x0C;
+
+static void print_lines(file_block *printer) {
+    for (int16_t i = 0; i < line_count; i++)
+        if (!file_put_line(line_table[i], printer)) return;
+}
+
+static void print_rows(file_block *printer) {
+    char row[SCREEN_COLS + 1];
+    for (int16_t r = 0; r < SCREEN_ROWS; r++) {
+        const uint16_t *cells = scr_first + r * SCREEN_COLS;
+        int16_t n = SCREEN_COLS;
+        while (n > 0 && (uint8_t)cells[n - 1] == ' ') n--;
+        for (int16_t c = 0; c < n; c++) row[c] = (char)(uint8_t)cells[c];
+        row[n] = 0;
+        if (!file_put_line(row, printer)) return;
+    }
+}
+
+void print_document() {
+    wait_notice(1);
+    file_block *printer = file_open("LPT1", OPEN_WRITE);
+    if (printer) {
+        if (scr_first)
+            print_rows(printer);
+        else
+            print_lines(printer);
+        // A failed write stops the lines, never the form feed and the close.
+        file_putc(FORM_FEED, printer);
+        file_close(printer);
+    }
+    wait_notice(0);
+}
