@@ -1,0 +1,130 @@
+// Message boxes with the fixed error texts, critical-error messages and the
+// "Please Wait" notice.
+#include "display/display.h"
+#include "display/text.h"
+#include "docs/docs.h"
+#include "viewer/viewer.h"
+
+// 0-12 are the codes DOS hands to a critical-error handler, so such a code
+// is its own index; 23 is only ever used as an empty subject.
+const char *const error_texts[ERR_COUNT] = {
+    "write-protected diskette",
+    "unknown unit",
+    "drive not ready",
+    "unknown command",
+    "data error (CRC)",
+    "bad request structure length",
+    "seek error",
+    "unknown media type",
+    "sector not found",
+    "printer out of paper",
+    "write error",
+    "read error",
+    "general failure",
+    "bad File Allocation Table",
+    "file not found",
+    "close error",
+    "unknown error",
+    "device name",
+    "no such directory",
+    "invalid drive",
+    "not enough memory",
+    "no such drive",
+    "program terminated",
+    "",
+};
+
+char msg_text[82];
+uint16_t box_save[240];
+char drive_text[2];
+uint16_t wait_area[22];
+uint16_t crit_ax, crit_di;
+far_ptr crit_dev;
+
+static const char colon[] = ": ";
+static const char hit_key[] = " -- HIT ANY KEY TO CONTINUE";
+static const char wait_text[] = "Please Wait";
+
+constexpr int16_t BOX_ROW = 11;
+constexpr int16_t MSG_LIMIT = 74;        // a full message must be shorter
+constexpr uint16_t NOTICE_OFFSET = (STATUS_ROW * SCREEN_COLS + 34) * 2;   // 3908
+
+// Length of text, but counting stops at limit: a subject of any length is
+// measured without running far past what could ever fit.
+static int16_t len_upto(const char *text, int16_t limit) {
+    int16_t n = 0;
+    while (n < limit && text[n]) n++;
+    return n;
+}
+
+// The subject goes first only when the whole message stays under 74
+// characters; the longest error text plus the suffix always fits msg_text.
+static void compose(const char *subject, const char *text) {
+    int16_t full = len_upto(subject, MSG_LIMIT) + 2 + text_len(text) + 27;
+    if (full < MSG_LIMIT) join_texts(msg_text, subject, colon, text, hit_key);
+    else join_texts(msg_text, text, hit_key, "", "");
+}
+
+void error_box(const char *subject, int16_t index) {
+    if (quiet) return;
+    if (index < 0 || index > ERR_TERMINATED) index = ERR_UNKNOWN;
+    compose(subject, error_texts[index]);
+    int16_t len = text_len(msg_text);
+    int16_t left = (SCREEN_COLS - len) / 2;
+    copy_bytes(cell_at(BOX_ROW, 0), box_save, sizeof box_save);
+    draw_box(BOX_ROW, left, 3, len + 4, box_attr, 2);
+    copy_cells(msg_text, cell_at(BOX_ROW + 1, left + 2), len, box_attr);
+    video_put(shadow_screen, 0, SCREEN_BYTES);
+    beep();
+    get_key();
+    copy_bytes(box_save, cell_at(BOX_ROW, 0), sizeof box_save);
+    video_put(shadow_screen, 0, SCREEN_BYTES);
+}
+
+void crit_error_box() {
+    const char *none = error_texts[23];
+    if (!(crit_ax & 0x8000)) {                       // disk error: name the drive
+        drive_text[0] = (char)('A' + (crit_ax & 0xFF));
+        drive_text[1] = 0;
+        error_box(drive_text, (int16_t)crit_di);
+    } else if (!(peek_word(crit_dev.seg, crit_dev.off) & 0x8000)) {
+        error_box(none, ERR_BAD_FAT);                // block device
+    } else {
+        error_box(none, (int16_t)crit_di);           // character device
+    }
+}
+
+// Frame characters: corners top left, top right, bottom left, bottom right,
+// then vertical and horizontal sides.
+static const uint8_t double_frame[6] = {0xC9, 0xBB, 0xC8, 0xBC, 0xBA, 0xCD};
+static const uint8_t single_frame[6] = {0xDA, 0xBF, 0xC0, 0xD9, 0xB3, 0xC4};
+
+static void frame_row(uint16_t *row, int16_t width, uint16_t attr, uint8_t first, uint8_t mid,
+                      uint8_t last) {
+    fill_cells(attr | mid, row + 1, width - 2);
+    row[0] = attr | first;
+    row[width - 1] = attr | last;
+}
+
+void draw_box(int16_t row, int16_t col, int16_t height, int16_t width, uint16_t colour,
+              int16_t style) {
+    const uint8_t *f = style == 2 ? double_frame : single_frame;
+    uint16_t attr = colour & 0xFF00;
+    for (int16_t r = row; r < row + height; r++) fill_cells(colour | ' ', cell_at(r, col), width);
+    frame_row(cell_at(row, col), width, attr, f[0], f[5], f[1]);
+    for (int16_t r = row + 1; r < row + height - 1; r++)
+        frame_row(cell_at(r, col), width, attr, f[4], ' ', f[4]);
+    frame_row(cell_at(row + height - 1, col), width, attr, f[2], f[5], f[3]);
+}
+
+// Writes straight to the status row; the shadow screen keeps the status line.
+void wait_notice(int16_t on) {
+    uint16_t *covered = wait_area + 11;
+    if (on) {
+        copy_bytes(cell_at(STATUS_ROW, 34), covered, 22);
+        copy_cells(wait_text, wait_area, 11, status_attr | 0x8000);
+    } else {
+        copy_bytes(covered, wait_area, 22);
+    }
+    video_put(wait_area, NOTICE_OFFSET, 22);
+}

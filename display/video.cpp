@@ -1,0 +1,70 @@
+// Video memory, the cursor and the video mode; the user's screen saved and
+// put back around a popup.
+#include "display/display.h"
+
+uint16_t video_seg = 0xB800;
+uint16_t cga_snow;
+uint8_t saved_screen[4000];
+uint16_t save_row, save_col, save_shape;
+
+constexpr uint16_t CGA_STATUS = 0x3DA;   // bit 3: vertical retrace
+constexpr uint16_t CGA_MODE = 0x3D8;
+constexpr uint8_t CGA_BLANK = 0x25;      // 80-column text, video off, blink
+constexpr uint8_t CGA_SHOW = 0x29;       // 80-column text, video on, blink
+
+void detect_adapter() {
+    if ((bios_equipment() & 0x30) == 0x30) {
+        video_seg = 0xB000;
+        cga_snow = 0;
+    } else {
+        video_seg = 0xB800;
+        cga_snow = ega_present() ? 0 : 1;
+    }
+}
+
+// A BIOS without the EGA call leaves BL at 10h.
+int16_t ega_present() {
+    uint16_t bx = bios_ega_info();
+    return (bx & 0xFF) <= 3 && (bx >> 8) <= 1;
+}
+
+// A plain colour adapter shows snow when its memory is touched during the
+// visible scan: start in a retrace and keep the display blanked throughout.
+static void snow_off() {
+    while (!(port_in(CGA_STATUS) & 0x08)) {
+    }
+    port_out(CGA_MODE, CGA_BLANK);
+}
+
+void video_put(const void *src, uint16_t offset, uint16_t count) {
+    if (cga_snow) snow_off();
+    far_write(video_seg, offset, src, count);
+    if (cga_snow) port_out(CGA_MODE, CGA_SHOW);
+}
+
+void video_get(uint16_t offset, void *dst, uint16_t count) {
+    if (cga_snow) snow_off();
+    far_read(video_seg, offset, dst, count);
+    if (cga_snow) port_out(CGA_MODE, CGA_SHOW);
+}
+
+void cursor_read(uint16_t *row, uint16_t *col, uint16_t *shape) { bios_cursor_read(row, col, shape); }
+void cursor_shape(uint16_t shape) { bios_cursor_shape(shape); }
+void cursor_move(uint16_t row, uint16_t col) { bios_cursor_move(row, col); }
+
+void cursor_set(uint16_t row, uint16_t col, uint16_t shape) {
+    cursor_move(row, col);
+    cursor_shape(shape);
+}
+
+uint8_t video_mode() { return bios_video_mode(); }
+
+void save_user_screen() {
+    cursor_read(&save_row, &save_col, &save_shape);
+    video_get(0, saved_screen, sizeof saved_screen);
+}
+
+void restore_user_screen() {
+    video_put(saved_screen, 0, sizeof saved_screen);
+    cursor_set(save_row, save_col, save_shape);
+}
