@@ -1,0 +1,167 @@
+// Buffered file layer: one 4096-byte block, line reading, printer output.
+#include "docs/docs.h"
+#include "display/display.h"
+#include "display/text.h"
+
+file_block doc_file;
+char path_buf[84];
+int16_t crit_flag;
+
+// Right after a DOS call: the critical-error handler has flagged it, so
+// report it; the call counts as failed.
+static int16_t crit_reported() {
+    if (!crit_flag) return 0;
+    crit_error_box();
+    return 1;
+}
+
+static int16_t try_open(const char *path, uint16_t mode) {
+    crit_flag = 0;
+    int16_t h = dos_open(path, (uint8_t)(mode & OPEN_WRITE));
+    return crit_reported() ? -1 : h;
+}
+
+// "ABC\ABCDEF.TXT" into path_buf: a document may sit in a subdirectory named
+// after the first three characters of its name.  0 when no such path applies.
+static int16_t fallback_path(const char *name) {
+    int16_t len = text_len(name), k = -1;
+    if (len > NAME_SIZE - 1) return 0;    // 3 + "\" + 79 + NUL fill path_buf
+    for (int16_t i = 0; i < len; i++) {
+        if (name[i] == ':' || name[i] == '\\') return 0;
+        if (name[i] == '.' && k < 0) k = i;
+    }
+    if ((k < 0 ? len : k) < 3) return 0;
+    for (int16_t i = 0; i < 3; i++) path_buf[i] = name[i];
+    path_buf[3] = '\\';
+    copy_text(path_buf + 4, name, NAME_SIZE);
+    return 1;
+}
+
+file_block *file_open(const char *name, uint16_t mode) {
+    int16_t h = try_open(name, mode);
+    if (h < 0 && !crit_flag) {
+        if (fallback_path(name)) h = try_open(path_buf, mode);
+        if (h < 0 && !crit_flag) error_box(name, ERR_NOT_FOUND);
+    }
+    if (h < 0) return nullptr;
+    if (!(mode & OPEN_WRITE) && is_device(h)) {
+        dos_close(h);                     // the refusal is what matters here
+        error_box(name, ERR_DEVICE);
+        return nullptr;
+    }
+    file_block *b = &doc_file;
+    copy_text(b->name, name, NAME_SIZE);
+    b->handle = h;
+    b->pos = 0;
+    b->count = 0;
+    b->bufptr = b->buffer;
+    b->mode = mode;
+    return b;
+}
+
+int16_t is_device(int16_t handle) {
+    crit_flag = 0;
+    uint16_t info = dos_device_info(handle);
+    if (crit_reported()) return 0;
+    return info & 0x80;
+}
+
+int16_t file_fill(file_block *b) {
+    crit_flag = 0;
+    int16_t n = dos_read(b->handle, b->buffer, FILE_BUF_SIZE);
+    if (crit_reported()) return 0;
+    if (n < 0) {
+        error_box(b->name, ERR_READ);
+        return 0;
+    }
+    b->pos = 0;
+    b->count = n;
+    b->bufptr = b->buffer;
+    return 1;
+}
+
+int16_t file_flush(file_block *b) {
+    crit_flag = 0;
+    int16_t n = dos_write(b->handle, b->buffer, (uint16_t)b->count);
+    if (crit_reported()) return 0;
+    if (n < b->count) {
+        error_box(b->name, ERR_WRITE);
+        return 0;
+    }
+    b->count = 0;
+    b->bufptr = b->buffer;
+    return 1;
+}
+
+int16_t file_close(file_block *b) {
+    if ((b->mode & OPEN_WRITE) && b->count > 0) file_flush(b);   // reported; close anyway
+    crit_flag = 0;
+    int16_t done = dos_close(b->handle);
+    if (crit_reported()) return 0;
+    if (!done) {
+        error_box(b->name, ERR_CLOSE);
+        return 0;
+    }
+    return 1;
+}
+
+int16_t file_getc(file_block *b) {
+    if (b->pos >= b->count && (!file_fill(b) || b->count <= 0)) return -1;
+    b->pos++;
+    return *b->bufptr++;
+}
+
+void file_ungetc(int16_t ch, file_block *b) {
+    if (ch == -1) return;
+    b->pos--;
+    b->bufptr--;
+}
+
+int16_t file_putc(int16_t ch, file_block *b) {
+    if (b->count >= (int16_t)FILE_BUF_SIZE && !file_flush(b)) return 0;
+    *b->bufptr++ = (uint8_t)ch;
+    b->count++;
+    return 1;
+}
+
+int16_t file_put_line(const char *text, file_block *b) {
+    while (*text)
+        if (!file_putc((uint8_t)*text++, b)) return 0;
+    return file_putc('\r', b) && file_putc('\n', b);
+}
+
+// CR LF, a lone CR and a lone LF all come out as LF; Ctrl-Z ends the text.
+int16_t file_getc_text(file_block *b) {
+    int16_t c = file_getc(b);
+    if (c == 0x1A) return -1;
+    if (c == '\r') {
+        int16_t next = file_getc(b);
+        if (next != '\n') file_ungetc(next, b);
+        return '\n';
+    }
+    return c;
+}
+
+// One line into buffer, tabs expanded, cut at size - 1 characters (the rest
+// of a long line is skipped).  0 at end of text, else the length + 1.
+int16_t file_read_line(char *buffer, int16_t size, file_block *b) {
+    int16_t max = size - 1, n = 0, c = 0;
+    while (n < max) {
+        c = file_getc_text(b);
+        if (c == -1 || c == '\n') break;
+        if (c == '\t') {
+            int16_t pad = 8 - (n & 7);
+            if (n + pad >= max) pad = max - n;
+            while (pad-- > 0) buffer[n++] = ' ';
+        } else {
+            buffer[n++] = (char)c;
+        }
+    }
+    if (c != -1 && c != '\n') {
+        do c = file_getc_text(b);
+        while (c != -1 && c != '\n');
+        c = 0;                            // the line itself did not end the text
+    }
+    buffer[n] = 0;
+    return (c == -1 && n == 0) ? 0 : n + 1;
+}
