@@ -45,6 +45,8 @@ extern uint16_t sim_last_open_psp;         // the current PSP at the last succes
 // Fault injection, counting down: the nth next call of op fails (1 = next).
 enum class sim_op { open, read, write, close, ioctl, get_drive, select_drive, get_cwd, chdir };
 void sim_fail(sim_op op, int nth);         // plain failure: carry set
+// (19h, which has no carry, answers FFh; a failed 0Eh selects nothing;
+// a failed 4400h answers 0.)
 void sim_short_write(int nth, uint16_t written);   // the nth next 40h writes only this many bytes
 // Critical error: DOS calls the INT 24h vector with AX, DI and BP:SI at a
 // device header whose attribute word is dev_attr; afterwards the call fails.
@@ -106,3 +108,11 @@ uint16_t sim_copy_suspended(uint16_t psp);    // that copy's suspended flag now
 // Memory control blocks, in chain order.
 struct sim_mcb { uint16_t seg; char kind; uint16_t owner; uint16_t paras; };
 std::vector<sim_mcb> sim_mcb_chain();
+
+// ---------------------------------------------------------------- additions
+// Where DOS's data keeps the current PSP (offsets in DOS's data segment that
+// function 50h writes; default {0010h}).  With {} no scan of DOS's data can
+// find it.  The first place is the one DOS goes by.
+void sim_set_psp_slots(std::initializer_list<uint16_t> offsets);
+// Calls that reached the handlers other programs hooked on num (sim_take_vector).
+int sim_taken_calls(uint8_t num);

@@ -1,0 +1,140 @@
+// Simulated DOS: drives mapped onto host directories, one current directory
+// per drive, path resolution, and functions 19h, 0Eh, 47h and 3Bh.
+#include "platform/sim/internal.h"
+#include <dirent.h>
+#include <sys/stat.h>
+
+struct drive_state {
+    bool mapped;
+    std::string root;                // host directory
+    std::vector<std::string> cwd;    // upper-case components, as 47h gives them
+};
+static drive_state drives[26];
+static int cur_drive;                // 0 = A:
+
+void sim_reset_drives() {
+    for (auto &d : drives) d = drive_state{};
+    cur_drive = 2;                   // C:, mapped or not
+}
+
+static int drive_index(char letter) {
+    if (letter >= 'a' && letter <= 'z') letter = (char)(letter - 32);
+    if (letter < 'A' || letter > 'Z') sim_fatal("no such drive letter");
+    return letter - 'A';
+}
+
+static std::string upper(std::string s) {
+    for (char &c : s) if (c >= 'a' && c <= 'z') c = (char)(c - 32);
+    return s;
+}
+
+static std::string join(const std::vector<std::string> &dirs) {
+    std::string s;
+    for (size_t i = 0; i < dirs.size(); i++) s += (i ? "\\" : "") + dirs[i];
+    return s;
+}
+
+// A DOS path: optional "X:", then '\' (or '/') for the root or else relative
+// to that drive's current directory; "." and ".." as DOS knows them.
+bool sim_parse_path(const char *path, sim_path &out) {
+    const char *p = path;
+    out.drive = cur_drive;
+    if (p[0] && p[1] == ':') {
+        char c = p[0];
+        if (c >= 'a' && c <= 'z') c = (char)(c - 32);
+        if (c < 'A' || c > 'Z') return false;
+        out.drive = c - 'A';
+        p += 2;
+    }
+    if (!drives[out.drive].mapped) return false;
+    out.dirs.clear();
+    if (*p == '\\' || *p == '/') p++;
+    else out.dirs = drives[out.drive].cwd;
+    std::string part;
+    for (;; p++) {
+        if (*p && *p != '\\' && *p != '/') { part += *p; continue; }
+        if (part == "..") {
+            if (out.dirs.empty()) return false;
+            out.dirs.pop_back();
+        } else if (!part.empty() && part != ".") {
+            out.dirs.push_back(upper(part));
+        }
+        part.clear();
+        if (!*p) break;
+    }
+    return true;
+}
+
+// Finds the host entry for each component, ignoring case.
+bool sim_host_lookup(const sim_path &p, std::string &host, bool &is_dir) {
+    host = drives[p.drive].root;
+    for (const std::string &name : p.dirs) {
+        DIR *d = opendir(host.c_str());
+        if (!d) return false;
+        std::string found;
+        while (dirent *e = readdir(d))
+            if (upper(e->d_name) == name) { found = e->d_name; break; }
+        closedir(d);
+        if (found.empty()) return false;
+        host += "/" + found;
+    }
+    struct stat st;
+    if (stat(host.c_str(), &st) != 0) return false;
+    is_dir = S_ISDIR(st.st_mode);
+    return true;
+}
+
+// ---------------------------------------------------------------- test controls
+void sim_map_drive(char letter, const std::string &host_root) {
+    drive_state &d = drives[drive_index(letter)];
+    d.mapped = true;
+    d.root = host_root;
+    d.cwd.clear();
+}
+
+void sim_set_current(char letter, const std::string &dir) {
+    int i = drive_index(letter);
+    if (!drives[i].mapped) sim_fatal("sim_set_current: drive not mapped");
+    cur_drive = i;
+    sim_path p;
+    std::string host;
+    bool is_dir = false;
+    if (!sim_parse_path(("\\" + dir).c_str(), p) || !sim_host_lookup(p, host, is_dir) || !is_dir)
+        sim_fatal("sim_set_current: no such directory");
+    drives[i].cwd = p.dirs;
+}
+
+char sim_current_drive() { return (char)('A' + cur_drive); }
+std::string sim_drive_dir(char letter) { return join(drives[drive_index(letter)].cwd); }
+
+// ---------------------------------------------------------------- DOS functions
+uint8_t dos_get_drive() {
+    if (sim_fault_check(sim_op::get_drive).fail) return 0xFF;
+    return (uint8_t)cur_drive;
+}
+
+void dos_select_drive(uint8_t drive) {
+    if (sim_fault_check(sim_op::select_drive).fail) return;
+    if (drive < 26 && drives[drive].mapped) cur_drive = drive;   // else nothing changes
+}
+
+int16_t dos_get_cwd(char *buf64) {
+    if (sim_fault_check(sim_op::get_cwd).fail) return 0;
+    if (!drives[cur_drive].mapped) return 0;
+    std::string s = join(drives[cur_drive].cwd);
+    if (s.size() > 63) sim_fatal("current directory longer than DOS allows");
+    for (size_t i = 0; i <= s.size(); i++) buf64[i] = s.c_str()[i];
+    return 1;
+}
+
+int16_t dos_chdir(const char *path) {
+    if (sim_fault_check(sim_op::chdir).fail) return 0;
+    sim_path p;
+    std::string host;
+    bool is_dir = false;
+    if (!*path || !sim_parse_path(path, p)) return 0;
+    if (!sim_host_lookup(p, host, is_dir) || !is_dir) return 0;
+    if (join(p.dirs).size() > 63) return 0;       // 47h could not report it
+    drives[p.drive].cwd = p.dirs;                 // that drive's, current or not
+    return 1;
+}

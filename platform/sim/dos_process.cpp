@@ -1,0 +1,137 @@
+// Simulated DOS: its data segment (InDOS, current PSP, list of lists), DTA,
+// break checking, the memory control block chain, keep-resident and free.
+#include "platform/sim/internal.h"
+#include "docs/docs.h"
+#include "resident/resident.h"
+
+static std::vector<uint16_t> psp_slots_at;   // where DOS's data keeps the current PSP
+static uint16_t current_psp;                 // when no slot holds it
+static far_ptr dta;
+static uint8_t break_flag;
+
+constexpr uint16_t ENV_PARAS = 0x10;
+constexpr uint16_t PROG_PARAS = SIM_DATA_DELTA + 0x1000;   // code + a 64 KiB data segment
+constexpr uint16_t COPY_PARAS = 1 + ENV_PARAS + 1 + PROG_PARAS;
+
+static void put_mcb(uint16_t seg, char kind, uint16_t owner, uint16_t paras) {
+    poke_byte(seg, 0, (uint8_t)kind);
+    poke_word(seg, 1, owner);
+    poke_word(seg, 3, paras);
+}
+
+// A PSP as DOS builds it: INT 20h at 0, top of memory at 2, environment at 2Ch.
+static void put_psp(uint16_t psp, uint16_t env) {
+    poke_word(psp, 0x00, 0x20CD);
+    poke_word(psp, 0x02, SIM_MEM_TOP);
+    poke_word(psp, 0x2C, env);
+    const char vars[] = "COMSPEC=C:\\COMMAND.COM";
+    far_write(env, 0, vars, sizeof vars);       // then a second zero
+}
+
+void sim_reset_process() {
+    psp_slots_at = {SIM_PSP_SLOT_OFF};
+    poke_word(SIM_DOS_SEG, SIM_LOL_OFF - 2, SIM_FIRST_MCB);
+    // DOS's block, our environment and program, the rest free.
+    uint16_t env_mcb = SIM_PSP - 2 - ENV_PARAS;
+    uint16_t end = SIM_PSP + PROG_PARAS;
+    put_mcb(SIM_FIRST_MCB, 'M', 0x0008, (uint16_t)(env_mcb - SIM_FIRST_MCB - 1));
+    put_mcb(env_mcb, 'M', SIM_PSP, ENV_PARAS);
+    put_mcb(SIM_PSP - 1, 'M', SIM_PSP, PROG_PARAS);
+    put_mcb(end, 'Z', 0, (uint16_t)(SIM_MEM_TOP - end - 1));
+    put_psp(SIM_PSP, (uint16_t)(env_mcb + 1));
+    dos_set_psp(SIM_PSP);
+    dta = far_ptr{0x0080, SIM_PSP};
+    break_flag = 0;
+}
+
+// ---------------------------------------------------------------- DOS's data
+far_ptr dos_indos() { return far_ptr{SIM_INDOS_OFF, SIM_DOS_SEG}; }
+far_ptr dos_list_of_lists() { return far_ptr{SIM_LOL_OFF, SIM_DOS_SEG}; }
+void sim_set_indos(uint8_t value) { poke_byte(SIM_DOS_SEG, SIM_INDOS_OFF, value); }
+
+void dos_set_psp(uint16_t seg) {
+    current_psp = seg;
+    for (uint16_t off : psp_slots_at) poke_word(SIM_DOS_SEG, off, seg);
+}
+
+// A program may write DOS's slot directly; the first slot is what DOS uses.
+uint16_t sim_get_current_psp() {
+    return psp_slots_at.empty() ? current_psp : peek_word(SIM_DOS_SEG, psp_slots_at[0]);
+}
+uint16_t sim_current_psp() { return sim_get_current_psp(); }
+
+void sim_set_psp_slots(std::initializer_list<uint16_t> offsets) {
+    uint16_t psp = sim_get_current_psp();
+    for (uint16_t off : psp_slots_at) poke_word(SIM_DOS_SEG, off, 0);
+    psp_slots_at.assign(offsets);
+    dos_set_psp(psp);
+}
+
+far_ptr get_dta() { return dta; }
+void set_dta(far_ptr d) { dta = d; }
+far_ptr sim_dta() { return dta; }
+uint8_t dos_get_break() { return break_flag; }
+void dos_set_break(uint8_t on) { break_flag = on ? 1 : 0; }
+uint8_t sim_break() { return break_flag; }
+
+// ---------------------------------------------------------------- memory blocks
+std::vector<sim_mcb> sim_mcb_chain() {
+    std::vector<sim_mcb> chain;
+    uint16_t seg = SIM_FIRST_MCB;
+    for (int guard = 0; guard < 4096; guard++) {
+        char kind = (char)peek_byte(seg, 0);
+        if (kind != 'M' && kind != 'Z') break;
+        uint16_t paras = peek_word(seg, 3);
+        chain.push_back(sim_mcb{seg, kind, peek_word(seg, 1), paras});
+        if (kind == 'Z') break;
+        seg = (uint16_t)(seg + paras + 1);
+    }
+    return chain;
+}
+
+// 31h: our program block shrinks to paras; what lies beyond becomes free.
+void dos_keep(uint16_t paras) {
+    uint16_t mcb = SIM_PSP - 1;
+    char kind = (char)peek_byte(mcb, 0);
+    uint16_t size = peek_word(mcb, 3);
+    if (paras < size) {
+        uint16_t rest = (uint16_t)(SIM_PSP + paras);
+        put_mcb(mcb, 'M', SIM_PSP, paras);
+        put_mcb(rest, kind, 0, (uint16_t)(size - paras - 1));
+    }
+    sim_kept_paras = paras;
+    sim_leave(sim_end::kept);
+}
+
+// 49h: the block becomes free (DOS joins free blocks only when it allocates).
+void dos_free(uint16_t seg) {
+    uint16_t mcb = (uint16_t)(seg - 1);
+    char kind = (char)peek_byte(mcb, 0);
+    if (kind == 'M' || kind == 'Z') poke_word(mcb, 1, 0);
+}
+
+// ---------------------------------------------------------------- other copies
+// A copy loaded earlier: carved from the end of DOS's first block, so it
+// lies before our blocks, with its data segment at the same distance.
+uint16_t sim_add_copy(const char *record, uint16_t suspended_flag) {
+    uint16_t dos_size = peek_word(SIM_FIRST_MCB, 3);
+    if (dos_size < COPY_PARAS + 0x10) sim_fatal("sim_add_copy: no room for another copy");
+    uint16_t next = (uint16_t)(SIM_FIRST_MCB + dos_size + 1);
+    uint16_t env_mcb = (uint16_t)(next - COPY_PARAS);
+    uint16_t psp = (uint16_t)(env_mcb + ENV_PARAS + 2);
+    poke_word(SIM_FIRST_MCB, 3, (uint16_t)(dos_size - COPY_PARAS));
+    put_mcb(env_mcb, 'M', psp, ENV_PARAS);
+    put_mcb((uint16_t)(psp - 1), 'M', psp, PROG_PARAS);
+    put_psp(psp, (uint16_t)(env_mcb + 1));
+    uint16_t ds = (uint16_t)(psp + SIM_DATA_DELTA);
+    uint16_t rec = data_offset(config_record), flag = data_offset(&suspended);
+    // (both 0 while the tests link without those parts of the program)
+    if (rec != flag && flag + 2 > rec && flag < rec + CONFIG_SIZE) sim_fatal("sim_add_copy: record and flag overlap");
+    far_write(ds, rec, record, CONFIG_SIZE);
+    poke_word(ds, flag, suspended_flag);
+    return psp;
+}
+
+uint16_t sim_copy_suspended(uint16_t psp) {
+    return peek_word((uint16_t)(psp + SIM_DATA_DELTA), data_offset(&suspended));
+}

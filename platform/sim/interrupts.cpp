@@ -1,0 +1,153 @@
+// Simulated PC: the interrupt vector table and a dispatcher that runs what a
+// vector holds: the default BIOS/DOS service, another program's handler, or
+// one of our entry points doing what the real entry code does around the
+// handler bodies of resident/resident.h.
+#include "platform/sim/internal.h"
+#include "resident/resident.h"
+
+int sim_int28_count;
+
+constexpr int ISR_COUNT = 7;
+constexpr uint16_t ISR_OFF = 0x0200;             // entry points in our code segment
+struct foreign { uint8_t num; far_ptr prev; int calls; };
+static std::vector<foreign> foreigners;           // handlers of other programs
+static uint8_t press_ch;                          // character of the key in sim_press
+static uint16_t *held_counter[256];               // sim_hold_bios
+
+static far_ptr default_vector(uint8_t num) {
+    return far_ptr{(uint16_t)(SIM_BIOS_VEC_OFF + num * 8), SIM_BIOS_SEG};
+}
+
+void sim_reset_vectors() {
+    for (int n = 0; n < 256; n++) dos_set_vector((uint8_t)n, default_vector((uint8_t)n));
+    foreigners.clear();
+    sim_int28_count = 0;
+    for (auto &h : held_counter) h = nullptr;
+}
+
+far_ptr isr_address(isr which) {
+    return far_ptr{(uint16_t)(ISR_OFF + (int)which * 0x10), psp_seg()};
+}
+
+far_ptr dos_get_vector(uint8_t num) { return far_ptr{peek_word(0, num * 4), peek_word(0, num * 4 + 2)}; }
+void dos_set_vector(uint8_t num, far_ptr h) {
+    poke_word(0, num * 4, h.off);
+    poke_word(0, num * 4 + 2, h.seg);
+}
+far_ptr sim_vector(uint8_t num) { return dos_get_vector(num); }
+
+static int isr_at(far_ptr v) {
+    for (int i = 0; i < ISR_COUNT; i++)
+        if (same_far(v, isr_address((isr)i))) return i;
+    return -1;
+}
+
+static foreign *foreign_at(far_ptr v) {
+    if (v.seg != SIM_FOREIGN_SEG || v.off % 16 || v.off / 16 >= foreigners.size()) return nullptr;
+    return &foreigners[v.off / 16];
+}
+
+static void run_handler(far_ptr v, uint8_t num, sim_regs &r, int depth);
+
+// Our entry points: what platform/dos does around the handler bodies.
+static void run_own(isr which, uint8_t num, sim_regs &r, int depth) {
+    switch (which) {
+    case isr::key:
+        if (key_handler()) run_handler(old_int09, num, r, depth);
+        break;
+    case isr::tick: run_handler(old_int1c, num, r, depth); tick_handler(); break;
+    case isr::idle: run_handler(old_int28, num, r, depth); idle_handler(); break;
+    case isr::video: video_busy++; run_handler(old_int10, num, r, depth); video_busy--; break;
+    case isr::disk: disk_busy++; run_handler(old_int13, num, r, depth); disk_busy--; break;
+    case isr::crit: {
+        uint8_t al = crit_handler(r.ax, r.di, r.bp, r.si);
+        r.ax = (uint16_t)((r.ax & 0xFF00) | al);
+        break;
+    }
+    case isr::brk: break;                        // Ctrl-Break and Ctrl-C dropped
+    }
+}
+
+static void run_handler(far_ptr v, uint8_t num, sim_regs &r, int depth) {
+    if (depth > 64) sim_fatal("interrupt handlers chain in a loop");
+    int own = isr_at(v);
+    if (own >= 0) return run_own((isr)own, num, r, depth + 1);
+    if (foreign *f = foreign_at(v)) {
+        f->calls++;
+        return run_handler(f->prev, num, r, depth + 1);
+    }
+    uint16_t rel = (uint16_t)(v.off - SIM_BIOS_VEC_OFF);
+    if (v.seg != SIM_BIOS_SEG || v.off < SIM_BIOS_VEC_OFF || rel % 8 || rel / 8 > 255)
+        sim_fatal("an interrupt vector points at nothing the simulated PC knows");
+    uint8_t n = (uint8_t)(rel / 8);
+    if (n >= 0x20 && n <= 0x2F) sim_dos_service(n, r);
+    else sim_bios_service(n, r);
+}
+
+// INT num: flags pushed, IF cleared; IRET brings the caller's IF back.
+void sim_int(uint8_t num, sim_regs &r) {
+    bool was = sim_irq_enabled;
+    sim_irq_enabled = false;
+    run_handler(dos_get_vector(num), num, r, 0);
+    sim_irq_enabled = was;
+}
+
+static void hardware_int(uint8_t num) {
+    sim_regs r{};
+    sim_int(num, r);
+}
+
+// ---------------------------------------------------------------- events
+uint8_t sim_pressed_char() { return press_ch; }
+
+void sim_press(uint8_t scan, uint8_t ch) {
+    sim_port60 = scan;
+    press_ch = ch;
+    hardware_int(0x09);
+}
+
+void sim_tick() { hardware_int(0x08); }
+
+void dos_idle() {
+    sim_int28_count++;
+    hardware_int(0x28);
+}
+
+// DOS's console input wait (01h, 08h, 0Ah): InDOS set while it issues INT 28h.
+void sim_console_wait() {
+    sim_set_indos(1);
+    hardware_int(0x28);
+    sim_set_indos(0);
+}
+
+// ---------------------------------------------------------------- other programs
+void sim_take_vector(uint8_t num) {
+    foreigners.push_back(foreign{num, dos_get_vector(num), 0});
+    dos_set_vector(num, far_ptr{(uint16_t)((foreigners.size() - 1) * 16), SIM_FOREIGN_SEG});
+}
+
+int sim_taken_calls(uint8_t num) {
+    int n = 0;
+    for (const foreign &f : foreigners) n += f.num == num ? f.calls : 0;
+    return n;
+}
+
+// A BIOS call of the application that has entered the vector and not yet
+// returned: our hook, if the chain leads to it, has counted it.
+void sim_hold_bios(uint8_t num, bool held) {
+    if (!held) {
+        if (held_counter[num]) (*held_counter[num])--;
+        held_counter[num] = nullptr;
+        return;
+    }
+    if (held_counter[num]) return;
+    far_ptr v = dos_get_vector(num);
+    for (int i = 0; i < 64; i++) {
+        if (foreign *f = foreign_at(v)) { f->calls++; v = f->prev; continue; }
+        int own = isr_at(v);
+        if (own == (int)isr::video) held_counter[num] = &video_busy;
+        if (own == (int)isr::disk) held_counter[num] = &disk_busy;
+        break;
+    }
+    if (held_counter[num]) (*held_counter[num])++;
+}
