@@ -1,0 +1,81 @@
+# DOS build: the subsystems and platform/dos/ compiled for 16-bit real mode
+# and linked into build/dos/POPHELP.COM, plus the DOSBox tests.
+set(DOS_DIR ${CMAKE_BINARY_DIR}/dos)
+set(DOS_LD_SCRIPT ${CMAKE_SOURCE_DIR}/platform/dos/com.ld)
+set(DOS_FLAGS -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -fno-pic -fno-pie
+    -fno-asynchronous-unwind-tables -fno-threadsafe-statics -fno-stack-protector -nostdlib
+    -fomit-frame-pointer -ffunction-sections -fdata-sections -fstack-usage -Wall)
+find_program(DOS_LD NAMES ld REQUIRED)
+find_program(DOS_OBJCOPY NAMES objcopy REQUIRED)
+find_program(DOS_NM NAMES nm REQUIRED)
+
+# Compiled for the DOS target, whatever the host build's configuration adds.
+function(dos_objects name)
+  add_library(${name} OBJECT ${ARGN})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE
+    $<$<COMPILE_LANGUAGE:CXX>:${DOS_FLAGS}>
+    $<$<COMPILE_LANGUAGE:ASM>:-m16 -march=i386>)
+  set_target_properties(${name} PROPERTIES CXX_STANDARD 17 POSITION_INDEPENDENT_CODE OFF)
+endfunction()
+
+file(GLOB DOS_PLATFORM_SOURCES CONFIGURE_DEPENDS
+     platform/dos/*.cpp platform/dos/*.S)
+dos_objects(dos_platform ${DOS_PLATFORM_SOURCES})
+dos_objects(dos_parts ${PART_SOURCES})
+
+# While subsystems are still missing, POPHELP_ALLOW_MISSING links the .COM
+# anyway (calls to a missing function jump to nowhere) and lists them.
+set(DOS_LD_EXTRA "")
+if(POPHELP_ALLOW_MISSING)
+  set(DOS_LD_EXTRA --unresolved-symbols=ignore-all)
+endif()
+
+# Links objects into dos/<com> and reports its sizes in dos/<sizes>.
+function(dos_program target com)
+  cmake_parse_arguments(P "" "SIZES" "LIBS;LDFLAGS" ${ARGN})
+  set(objects "")
+  foreach(lib ${P_LIBS})
+    list(APPEND objects $<TARGET_OBJECTS:${lib}>)
+  endforeach()
+  set(elf ${DOS_DIR}/${com}.elf)
+  set(out ${DOS_DIR}/${com})
+  set(report_cmd "")
+  if(P_SIZES)
+    set(report_cmd COMMAND ${CMAKE_COMMAND} -DELF=${elf} -DCOM=${out} -DNM=${DOS_NM}
+        -DREPORT=${DOS_DIR}/${P_SIZES} -DSU_DIR=${CMAKE_BINARY_DIR}/CMakeFiles
+        -P ${CMAKE_SOURCE_DIR}/cmake/dos_sizes.cmake)
+  endif()
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${DOS_DIR}
+    COMMAND ${DOS_LD} -m elf_i386 --no-check-sections --gc-sections -T ${DOS_LD_SCRIPT}
+            -Map=${elf}.map ${P_LDFLAGS} -o ${elf} ${objects}
+    COMMAND ${DOS_OBJCOPY} -O binary ${elf} ${out}
+    ${report_cmd}
+    DEPENDS ${objects} ${P_LIBS} ${DOS_LD_SCRIPT} ${CMAKE_SOURCE_DIR}/cmake/dos_sizes.cmake
+    COMMAND_EXPAND_LISTS VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${out})
+endfunction()
+
+dos_program(pophelp_com POPHELP.COM SIZES sizes.txt LDFLAGS ${DOS_LD_EXTRA}
+  LIBS dos_platform dos_parts)
+
+# ---------------------------------------------------------------- DOSBox tests
+# Small DOS programs of our own, each on the same start-up code and platform.
+file(GLOB DOS_TEST_PROGRAMS CONFIGURE_DEPENDS tests/dosbox/*.cpp)
+foreach(src ${DOS_TEST_PROGRAMS})
+  get_filename_component(name ${src} NAME_WE)
+  string(TOUPPER ${name} upper)
+  dos_objects(dos_${name}_obj ${src})
+  dos_program(dos_${name} ${upper}.COM
+    LIBS dos_platform dos_${name}_obj)
+endforeach()
+
+find_program(DOSBOX dosbox)
+find_package(Python3 COMPONENTS Interpreter)
+if(DOSBOX AND Python3_FOUND)
+  set(DOSBOX_ENV "POPHELP_SOURCE=${CMAKE_SOURCE_DIR};POPHELP_BUILD=${CMAKE_BINARY_DIR};POPHELP_DOS=${DOS_DIR}")
+  add_test(NAME dosbox_hello
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/dosbox/test_hello.py)
+  set_tests_properties(dosbox_hello PROPERTIES ENVIRONMENT "${DOSBOX_ENV}" TIMEOUT 60)
+endif()

@@ -1,0 +1,45 @@
+// Start-up: loads the data segment, takes the stack, fits the memory block to
+// the image, clears the bss and calls startup_sequence().
+        .code16
+        .section .startup, "ax"
+        .globl  _start
+_start:
+        // DOS gave a .COM the largest free block.  Fit it to the image (PSP,
+        // code, data, bss, stack) while still on DOS's stack, which lies
+        // inside that block; if the block is too small, stop here.
+        mov     $__image_paras, %bx     // ES = PSP at entry
+        mov     $0x4a, %ah
+        int     $0x21
+        jc      no_memory
+
+        mov     %cs, %ax
+        add     $__data_delta, %ax
+        mov     %ax, %ds
+        mov     %ax, %es
+        cli
+        mov     %ax, %ss
+        mov     $__stack_top, %esp      // ESP above 64 KiB would break 32-bit addressing
+        sti
+        cld
+
+        // DOS does not clear memory: a previous run's values would remain.
+        mov     $__bss_start, %di
+        mov     $__bss_end, %cx
+        sub     %di, %cx
+        xor     %al, %al
+        rep stosb
+
+        calll   _Z16startup_sequencev
+        mov     $0x4c00, %ax
+        int     $0x21
+
+no_memory:
+        mov     $memory_text, %dx       // DS = CS = PSP here
+        mov     $0x09, %ah
+        int     $0x21
+        mov     $0x4c01, %ax
+        int     $0x21
+memory_text:
+        .ascii  "Not enough memory\r\n$"
+
+        .section .note.GNU-stack, "", @progbits

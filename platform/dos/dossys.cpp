@@ -1,0 +1,57 @@
+// DOS process state: InDOS flag, list of lists, current PSP, DTA, interrupt
+// vectors, Ctrl-Break checking, keep-resident, freeing memory, idle call.
+#include "platform/platform.h"
+
+// The services that answer in ES:BX; ES is put back at once.
+static far_ptr es_bx_call(uint16_t ax_in) {
+    far_ptr p;
+    uint16_t ax;
+    asm volatile("pushw %%es; int $0x21; mov %%es, %1; popw %%es"
+                 : "=b"(p.off), "=r"(p.seg), "=a"(ax) : "a"(ax_in) : "memory");
+    return p;
+}
+
+far_ptr dos_indos() { return es_bx_call(0x3400); }
+far_ptr dos_list_of_lists() { return es_bx_call(0x5200); }
+far_ptr get_dta() { return es_bx_call(0x2f00); }
+far_ptr dos_get_vector(uint8_t num) { return es_bx_call((uint16_t)(0x3500 | num)); }
+
+void dos_set_psp(uint16_t seg) {
+    uint16_t ax;
+    asm volatile("int $0x21" : "=a"(ax) : "a"((uint16_t)0x5000), "b"(seg) : "memory");
+}
+
+// DS:DX is the argument, so DS is switched around the call.
+static void ds_dx_call(uint16_t ax_in, far_ptr p) {
+    uint16_t ax;
+    asm volatile("pushw %%ds; mov %2, %%ds; int $0x21; popw %%ds"
+                 : "=a"(ax) : "a"(ax_in), "r"(p.seg), "d"(p.off) : "memory");
+}
+
+void set_dta(far_ptr dta) { ds_dx_call(0x1a00, dta); }
+void dos_set_vector(uint8_t num, far_ptr handler) { ds_dx_call((uint16_t)(0x2500 | num), handler); }
+
+uint8_t dos_get_break() {
+    uint16_t ax, dx;
+    asm volatile("int $0x21" : "=a"(ax), "=d"(dx) : "a"((uint16_t)0x3300));
+    return (uint8_t)dx;
+}
+
+void dos_set_break(uint8_t on) {
+    uint16_t ax, dx;
+    asm volatile("int $0x21" : "=a"(ax), "=d"(dx) : "a"((uint16_t)0x3301), "d"((uint16_t)on)
+                 : "memory");
+}
+
+void dos_keep(uint16_t paras) {
+    asm volatile("int $0x21" : : "a"((uint16_t)0x3100), "d"(paras) : "memory");
+    __builtin_unreachable();
+}
+
+void dos_free(uint16_t seg) {
+    uint16_t ax;
+    asm volatile("pushw %%es; mov %1, %%es; int $0x21; popw %%es"
+                 : "=a"(ax) : "r"(seg), "a"((uint16_t)0x4900) : "memory");
+}
+
+void dos_idle() { asm volatile("int $0x28" : : : "memory"); }

@@ -1,0 +1,71 @@
+// Far memory, our own segments, I/O ports and the interrupt flag.
+// Far accesses go through ES, put back at once: compiled code relies on
+// ES = DS.  FS and GS stay untouched, as an interrupted program left them.
+#include "platform/platform.h"
+#include "platform/dos/dos.h"
+
+uint16_t peek_byte(uint16_t seg, uint16_t off) {
+    uint8_t v;
+    asm volatile("pushw %%es; mov %1, %%es; mov %%es:(%w2), %0; popw %%es"
+                 : "=q"(v) : "r"(seg), "b"(off) : "memory");
+    return v;
+}
+
+uint16_t peek_word(uint16_t seg, uint16_t off) {
+    uint16_t v;
+    asm volatile("pushw %%es; mov %1, %%es; mov %%es:(%w2), %0; popw %%es"
+                 : "=r"(v) : "r"(seg), "b"(off) : "memory");
+    return v;
+}
+
+void poke_byte(uint16_t seg, uint16_t off, uint8_t value) {
+    asm volatile("pushw %%es; mov %0, %%es; mov %2, %%es:(%w1); popw %%es"
+                 : : "r"(seg), "b"(off), "q"(value) : "memory");
+}
+
+void poke_word(uint16_t seg, uint16_t off, uint16_t value) {
+    asm volatile("pushw %%es; mov %0, %%es; mov %2, %%es:(%w1); popw %%es"
+                 : : "r"(seg), "b"(off), "r"(value) : "memory");
+}
+
+// seg:off -> DS:dst.  DS is switched, so every operand is in a register.
+void far_read(uint16_t seg, uint16_t off, void *dst, uint16_t count) {
+    uint16_t d = near_off(dst);
+    asm volatile("pushw %%ds; mov %3, %%ds; rep movsb; popw %%ds"
+                 : "+S"(off), "+D"(d), "+c"(count) : "r"(seg) : "memory");
+}
+
+// DS:src -> seg:off.
+void far_write(uint16_t seg, uint16_t off, const void *src, uint16_t count) {
+    uint16_t s = near_off(src);
+    asm volatile("pushw %%es; mov %3, %%es; rep movsb; popw %%es"
+                 : "+S"(s), "+D"(off), "+c"(count) : "r"(seg) : "memory");
+}
+
+// A .COM is loaded with CS = PSP, and the code never leaves that segment.
+uint16_t psp_seg() {
+    uint16_t v;
+    asm("mov %%cs, %0" : "=r"(v));
+    return v;
+}
+
+uint16_t data_seg() {
+    uint16_t v;
+    asm("mov %%ds, %0" : "=r"(v));
+    return v;
+}
+
+uint16_t data_offset(const void *p) { return near_off(p); }
+
+uint8_t port_in(uint16_t port) {
+    uint8_t v;
+    asm volatile("inb %w1, %0" : "=a"(v) : "Nd"(port));
+    return v;
+}
+
+void port_out(uint16_t port, uint8_t value) {
+    asm volatile("outb %0, %w1" : : "a"(value), "Nd"(port));
+}
+
+void irq_off() { asm volatile("cli" : : : "memory"); }
+void irq_on() { asm volatile("sti" : : : "memory"); }
