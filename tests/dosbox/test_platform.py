@@ -1,0 +1,87 @@
+"""DOSBox: every operation of platform/dos/ gives real DOS's and BIOS's results."""
+import sys
+import unittest
+
+from dosbox import Session, dos_program
+
+# What PLATCHK.COM reports, in its order (see tests/dosbox/platchk.cpp).
+EXPECTED = """\
+open-ok 0001
+devinfo-file 0000
+read 0004
+read-text [0123]
+read-rest 0006
+read-eof 0000
+close 0001
+close-again 0000
+read-closed FFFF
+open-missing FFFF
+open-write-missing FFFF
+write 0007
+read-writeonly FFFF
+devinfo-nul 0080
+devinfo-bad 0000
+drive 02
+drive-z 19
+chdir-sub 0001
+cwd [SUB]
+chdir-missing 0000
+chdir-root 0001
+cwd-ok 0001
+cwd-root []
+psp-int20 20CD
+delta 0001
+indos 00
+first-mcb 4D
+psp-set 0001
+psp-back 0001
+dta-at-load 0001
+dta-set 0001
+vector-peek 0001
+vector 56781234
+break-on 01
+break-off 00
+free 0001
+data-offset 1234
+poke-word BEEF
+poke-byte BE11
+peek-byte BE
+far-write 4E5A
+far-read [fa]
+es-kept 0001
+port 0001
+irq-off 0000
+irq-on 0200
+video-mode 03
+cursor 0005000A
+cursor-shape 0F00
+ega 0001
+equipment-video 2
+bda-seg 03
+key-none 0000
+key-waiting 0001
+key-peeked 1E61
+key-read 1E61
+ticks-advance 0001
+end 0000
+"""
+
+
+class Platform(unittest.TestCase):
+    def test_every_operation_against_dosbox(self):
+        with Session() as s:
+            s.put_file("PLATCHK.COM", dos_program("PLATCHK.COM"))
+            s.put("CHECK.DAT", "0123456789")
+            s.put("OUT.DAT", "..........")
+            s.put("SUB/X.TXT", "x")
+            self.assertTrue(s.run(["PLATCHK > OUT.TXT"]), s.log)
+            out = (s.read("OUT.TXT") or b"").decode("latin-1").replace("\r\n", "\n")
+            self.assertEqual(out, EXPECTED)
+            self.assertEqual(s.exit_code(0), 7)
+            # 3Dh with OPEN_WRITE writes over the start of the file, never truncates or creates.
+            self.assertEqual(s.read("OUT.DAT"), b"written...")
+            self.assertIsNone(s.read("NEW.DAT"))
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1])
