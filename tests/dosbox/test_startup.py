@@ -1,0 +1,63 @@
+"""DOSBox: POPHELP.COM's console output and exit code at start, byte for byte.
+
+Each case runs in its own DOSBox session, since a good start stays resident."""
+import os
+import re
+import sys
+import unittest
+
+from dosbox import Session, dos_program
+
+SOURCE = os.environ.get("POPHELP_SOURCE", os.path.join(os.path.dirname(__file__), "..", ".."))
+
+
+def title_line():
+    """The banner's first line, as docs/startup.cpp has it (without its '$')."""
+    with open(os.path.join(SOURCE, "docs", "startup.cpp"), encoding="latin-1") as f:
+        m = re.search(r'title_line\[\]\s*=\s*"((?:[^"\\]|\\.)*)\$"', f.read())
+    if not m:
+        raise AssertionError("title_line not found in docs/startup.cpp")
+    return m.group(1).encode("latin-1").decode("unicode_escape").encode("latin-1")
+
+
+BANNER = title_line() + b"  Start --  (Ctrl) BS\r\n  Exit -- ESC"
+START_TEXT = "Start page\r\n<HELP.TXT>\r\n"
+
+
+class Startup(unittest.TestCase):
+    def session(self, files, commands):
+        s = Session()
+        self.addCleanup(s.__exit__)
+        s.put_file("POPHELP.COM", dos_program("POPHELP.COM"))
+        s.put_file("HELLO.COM", dos_program("HELLO.COM"))
+        for name, data in files.items():
+            s.put(name, data)
+        self.assertTrue(s.run(commands), s.log)
+        return s
+
+    def test_start_document_in_the_directory(self):
+        # HELLO afterwards: DOS still runs programs with PopHelp resident.
+        s = self.session({"START.TXT": START_TEXT}, ["POPHELP > OUT.TXT", "HELLO > HELLO.TXT"])
+        self.assertEqual(s.read("OUT.TXT"), BANNER)
+        self.assertEqual(s.exit_code(0), 0)
+        self.assertEqual(s.read("HELLO.TXT"), b"Hello from the start-up code\r\ndata ok\r\n")
+        self.assertEqual(s.exit_code(1), 3)
+
+    def test_no_start_document_anywhere(self):
+        s = self.session({"OTHER.TXT": START_TEXT}, ["POPHELP > OUT.TXT"])
+        self.assertEqual(s.read("OUT.TXT"), b"START.TXT: FILE NOT FOUND\r\n")
+        self.assertEqual(s.exit_code(0), 1)
+
+    def test_start_document_only_in_its_subdirectory(self):
+        s = self.session({"STA/START.TXT": START_TEXT}, ["POPHELP > OUT.TXT"])
+        self.assertEqual(s.read("OUT.TXT"), BANNER)
+        self.assertEqual(s.exit_code(0), 0)
+
+    def test_second_start_prints_only_the_banner(self):
+        s = self.session({"START.TXT": START_TEXT}, ["POPHELP > OUT1.TXT", "POPHELP > OUT2.TXT"])
+        self.assertEqual(s.read("OUT1.TXT"), BANNER)
+        self.assertEqual(s.read("OUT2.TXT"), BANNER)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1])
