@@ -1,7 +1,11 @@
 // The simulated PC itself: the behaviour of DOS, BIOS and hardware that the
 // product tests rely on.
 #include "tests/support.h"
+#include "docs/docs.h"
+#include "resident/resident.h"
 #include <gtest/gtest.h>
+#include <functional>
+#include <cstring>
 
 namespace {
 
@@ -196,4 +200,321 @@ TEST(sim_video, bios_state_and_video_memory) {
     EXPECT_EQ(sim_video_bytes, 4);
 }
 
+// ---------------------------------------------------------------- fault injection
+TEST_F(sim_fs, faults_count_down_per_operation) {
+    char buf[64];
+    int16_t h = -1;
+    struct {
+        sim_op op;
+        std::function<bool()> call;         // true: the call succeeded
+    } ops[] = {
+        {sim_op::open, [&] { int16_t r = dos_open("TOPIC.TXT", OPEN_READ); if (r >= 0) dos_close(r); return r >= 0; }},
+        {sim_op::read, [&] { return dos_read(h, buf, 1) >= 0; }},
+        {sim_op::write, [&] { int16_t p = dos_open("NUL", OPEN_WRITE); bool ok = dos_write(p, "x", 1) == 1; dos_close(p); return ok; }},
+        {sim_op::ioctl, [&] { return dos_device_info(h) != 0; }},
+        {sim_op::get_drive, [&] { return dos_get_drive() == 2; }},
+        {sim_op::select_drive, [&] { dos_select_drive(3); bool ok = dos_get_drive() == 3; sim_set_current('C', "HELP"); return ok; }},
+        {sim_op::get_cwd, [&] { return dos_get_cwd(buf) == 1; }},
+        {sim_op::chdir, [&] { return dos_chdir(".") == 1; }},
+    };
+    for (auto &k : ops) {
+        h = dos_open("TOPIC.TXT", OPEN_READ);
+        sim_fail(k.op, 2);
+        EXPECT_TRUE(k.call()) << (int)k.op;
+        EXPECT_FALSE(k.call()) << (int)k.op;
+        EXPECT_TRUE(k.call()) << (int)k.op;
+        dos_close(h);
+    }
+    h = dos_open("TOPIC.TXT", OPEN_READ);
+    sim_fail(sim_op::close, 1);
+    EXPECT_EQ(dos_close(h), 0);
+    EXPECT_EQ(dos_close(h), 1);
+    sim_fail(sim_op::open, 1);
+    sim_clear_faults();
+    EXPECT_NE(read_all("TOPIC.TXT"), "<fail>");
+    EXPECT_EQ(sim_dos_crit_prompts, 0);
+}
+
+TEST_F(sim_fs, short_write_to_the_printer) {
+    int16_t h = dos_open("LPT1", OPEN_WRITE);
+    sim_short_write(2, 3);
+    EXPECT_EQ(dos_write(h, "abcdef", 6), 6);
+    EXPECT_EQ(dos_write(h, "ghijkl", 6), 3);
+    EXPECT_EQ(std::string(sim_printer.begin(), sim_printer.end()), "abcdefghi");
+    EXPECT_EQ(sim_dos_writes, 2);
+}
+
+TEST_F(sim_fs, critical_error_reaches_dos_or_another_handler) {
+    sim_crit(sim_op::open, 1, 0x0002, 0x0002, 0x0000);   // drive C: not ready
+    EXPECT_EQ(read_all("TOPIC.TXT"), "<fail>");
+    EXPECT_EQ(sim_dos_crit_prompts, 1);
+    sim_take_vector(0x24);                  // the application's own handler, chaining on
+    sim_crit(sim_op::chdir, 1, 0x8000, 0x000C, 0x8000);
+    EXPECT_EQ(dos_chdir("SUB"), 0);
+    EXPECT_EQ(sim_taken_calls(0x24), 1);
+    EXPECT_EQ(sim_dos_crit_prompts, 2);
+    EXPECT_EQ(cwd(), "HELP");               // the failed call changed nothing
+}
+
+// ---------------------------------------------------------------- the machine's hardware path
+TEST(sim_interrupts, bios_keyboard_interrupt_fills_the_buffer) {
+    sim_reset();
+    sim_press(0x1E, 'a');
+    sim_press(0x9E, 0);                     // release: no key
+    EXPECT_EQ(sim_key_count(), 1);
+    EXPECT_EQ(bios_read_key(), 0x1E61);
+    sim_take_vector(0x09);
+    sim_press(0x0E, 0x7F);
+    EXPECT_EQ(sim_taken_calls(0x09), 1);
+    EXPECT_EQ(bios_read_key(), 0x0E7F);
+}
+
+TEST(sim_interrupts, program_bios_calls_go_through_the_vectors) {
+    sim_reset();
+    for (uint8_t num : {0x10, 0x11, 0x16, 0x1A}) sim_take_vector(num);
+    uint16_t k;
+    bios_video_mode();
+    bios_cursor_move(1, 2);
+    bios_equipment();
+    bios_key_waiting(&k);
+    bios_ticks();
+    EXPECT_EQ(sim_taken_calls(0x10), 2);
+    EXPECT_EQ(sim_taken_calls(0x11), 1);
+    EXPECT_EQ(sim_taken_calls(0x16), 1);
+    EXPECT_EQ(sim_taken_calls(0x1A), 1);
+    EXPECT_EQ(sim_cursor_row, 1);           // still served by the BIOS behind them
+    EXPECT_EQ(sim_cursor_col, 2);
+}
+
+TEST(sim_interrupts, vectors_and_their_defaults) {
+    sim_reset();
+    far_ptr bios09 = sim_vector(0x09);
+    EXPECT_EQ(bios09.seg, 0xF000);
+    EXPECT_TRUE(same_far(dos_get_vector(0x09), bios09));
+    far_ptr mine = isr_address(isr::key);
+    EXPECT_FALSE(same_far(mine, isr_address(isr::tick)));
+    dos_set_vector(0x09, mine);
+    EXPECT_TRUE(same_far(sim_vector(0x09), mine));
+    EXPECT_EQ(peek_word(0, 0x09 * 4), mine.off);       // a real table at 0000:0000
+    EXPECT_EQ(peek_word(0, 0x09 * 4 + 2), mine.seg);
+    sim_take_vector(0x09);
+    EXPECT_FALSE(same_far(sim_vector(0x09), mine));
+}
+
+// ---------------------------------------------------------------- DOS process state
+TEST(sim_process, fresh_machine_memory_and_dos_data) {
+    sim_reset();
+    far_ptr lol = dos_list_of_lists();
+    uint16_t first = peek_word(lol.seg, (uint16_t)(lol.off - 2));
+    auto chain = sim_mcb_chain();
+    ASSERT_EQ(chain.size(), 4u);
+    EXPECT_EQ(chain[0].seg, first);
+    EXPECT_NE(chain[0].owner, psp_seg());
+    uint16_t env = peek_word(psp_seg(), 0x2C);
+    EXPECT_EQ(peek_word(psp_seg(), 0), 0x20CD);
+    EXPECT_EQ(chain[1].seg + 1, env);
+    EXPECT_EQ(chain[1].owner, psp_seg());
+    EXPECT_EQ(chain[2].seg + 1, psp_seg());
+    EXPECT_EQ(chain[2].owner, psp_seg());
+    EXPECT_EQ(chain[3].kind, 'Z');
+    EXPECT_EQ(chain[3].owner, 0);
+    EXPECT_EQ(chain[3].seg + chain[3].paras + 1, 0xA000);
+    for (size_t i = 0; i + 1 < chain.size(); i++) {
+        EXPECT_EQ(chain[i].kind, 'M');
+        EXPECT_EQ(chain[i].seg + chain[i].paras + 1, chain[i + 1].seg);
+    }
+    far_ptr indos = dos_indos();
+    EXPECT_EQ(peek_byte(indos.seg, indos.off), 0);
+    sim_set_indos(1);
+    EXPECT_EQ(peek_byte(indos.seg, indos.off), 1);
+    far_ptr dta = get_dta();
+    EXPECT_EQ(dta.seg, psp_seg());
+    EXPECT_EQ(dta.off, 0x80);
+    EXPECT_EQ(sim_current_psp(), psp_seg());
+    EXPECT_EQ(dos_get_break(), 0);
+    dos_set_break(1);
+    EXPECT_EQ(sim_break(), 1);
+}
+
+// The places in DOS's data below the first MCB that hold value.
+std::vector<uint16_t> scan_dos_data(uint16_t value) {
+    std::vector<uint16_t> found;
+    far_ptr indos = dos_indos();
+    far_ptr lol = dos_list_of_lists();
+    uint16_t first = peek_word(lol.seg, (uint16_t)(lol.off - 2));
+    for (uint16_t i = 0; (uint16_t)(i + 16 * indos.seg) < (uint16_t)(16 * first); i++)
+        if (peek_word(indos.seg, i) == value) found.push_back(i);
+    return found;
+}
+
+TEST(sim_process, current_psp_lives_in_dos_data) {
+    sim_reset();
+    dos_set_psp(0x4321);
+    EXPECT_EQ(scan_dos_data(0x4321).size(), 1u);
+    EXPECT_EQ(sim_current_psp(), 0x4321);
+    uint16_t slot = scan_dos_data(0x4321)[0];
+    poke_word(dos_indos().seg, slot, 0x1111);   // written directly, as a popup does
+    EXPECT_EQ(sim_current_psp(), 0x1111);
+    sim_set_psp_slots({0x0010, 0x0033});       // a second place, at an odd offset
+    dos_set_psp(0x4321);
+    EXPECT_EQ(scan_dos_data(0x4321), (std::vector<uint16_t>{0x0010, 0x0033}));
+    sim_set_psp_slots({});
+    dos_set_psp(0x4322);
+    EXPECT_TRUE(scan_dos_data(0x4322).empty());
+    EXPECT_EQ(sim_current_psp(), 0x4322);
+}
+
+TEST(sim_process, free_marks_the_block_free) {
+    sim_reset();
+    uint16_t env = peek_word(psp_seg(), 0x2C);
+    dos_free(env);
+    dos_free(psp_seg());
+    auto chain = sim_mcb_chain();
+    EXPECT_EQ(chain[1].owner, 0);
+    EXPECT_EQ(chain[2].owner, 0);
+}
+
+TEST(sim_process, another_copy_before_ours) {
+    sim_reset();
+    char record[CONFIG_SIZE] = "resident start";
+    record[14] = '<';
+    uint16_t other = sim_add_copy(record, 1);
+    auto chain = sim_mcb_chain();
+    ASSERT_EQ(chain.size(), 6u);
+    EXPECT_EQ(chain[1].owner, other);       // its environment, then its program
+    EXPECT_EQ(chain[2].owner, other);
+    EXPECT_EQ(chain[2].seg + 1, other);
+    EXPECT_EQ(chain[3].owner, psp_seg());
+    EXPECT_EQ(peek_word(other, 0), 0x20CD);
+    uint16_t ds = (uint16_t)(other + data_seg() - psp_seg());
+    char seen[CONFIG_SIZE];
+    far_read(ds, data_offset(config_record), seen, CONFIG_SIZE);
+    EXPECT_EQ(memcmp(seen, record, CONFIG_SIZE), 0);
+    EXPECT_EQ(sim_copy_suspended(other), 1);
+    poke_word(ds, data_offset(&suspended), 0);
+    EXPECT_EQ(sim_copy_suspended(other), 0);
+}
+
+uint16_t seen_ss, seen_sp;
+bool seen_irq;
+void on_other_stack() {
+    seen_ss = current_ss();
+    seen_sp = current_sp();
+    seen_irq = sim_irq_enabled;
+}
+
+TEST(sim_process, call_on_stack_switches_and_restores) {
+    sim_reset();
+    uint16_t ss = current_ss(), sp = current_sp();
+    EXPECT_EQ(ss, data_seg());
+    EXPECT_GE(sp, 0xF800);                  // inside the 2048-byte stack at the top
+    uint16_t old_ss = 0, old_sp = 0;
+    irq_off();                              // as inside an interrupt
+    call_on_stack(0x2000, 0x1000, &old_ss, &old_sp, on_other_stack);
+    EXPECT_EQ(seen_ss, 0x2000);
+    EXPECT_LT(seen_sp, 0x1000);
+    EXPECT_GT(seen_sp, 0x0F00);
+    EXPECT_TRUE(seen_irq);
+    EXPECT_EQ(old_ss, ss);
+    EXPECT_EQ(current_ss(), ss);
+    EXPECT_EQ(current_sp(), sp);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- our entry points
+// Stand-ins for the resident shell's handler bodies and flags, so that the
+// dispatch around them can be checked on its own.  They are weak: when the
+// real resident shell is linked into this test, the tests below skip.
+static std::vector<std::string> handler_log;
+static int16_t key_passes = 1;
+extern "C" int16_t stand_in_key() {
+    handler_log.push_back("key");
+    return key_passes;
+}
+extern "C" void stand_in_tick() { handler_log.push_back("tick after " + std::to_string(sim_taken_calls(0x1C))); }
+extern "C" void stand_in_idle() {
+    handler_log.push_back("idle indos " + std::to_string(peek_byte(dos_indos().seg, dos_indos().off)));
+}
+extern "C" uint8_t stand_in_crit(uint16_t ax, uint16_t di, uint16_t bp, uint16_t si) {
+    handler_log.push_back("crit " + std::to_string(ax) + " " + std::to_string(di) + " " +
+                          std::to_string(peek_word(bp, (uint16_t)(si + 4))));
+    return 0;
+}
+int16_t key_handler() __attribute__((weak, alias("stand_in_key")));
+void tick_handler() __attribute__((weak, alias("stand_in_tick")));
+void idle_handler() __attribute__((weak, alias("stand_in_idle")));
+uint8_t crit_handler(uint16_t, uint16_t, uint16_t, uint16_t) __attribute__((weak, alias("stand_in_crit")));
+__attribute__((weak)) uint16_t video_busy, disk_busy;
+__attribute__((weak)) far_ptr old_int09, old_int1c, old_int28, old_int10, old_int13;
+
+namespace {
+
+struct sim_own_handlers : ::testing::Test {
+    void SetUp() override {
+        if ((void *)&key_handler != (void *)&stand_in_key || (void *)&crit_handler != (void *)&stand_in_crit)
+            GTEST_SKIP() << "the real resident shell is linked in";
+        sim_reset();
+        handler_log.clear();
+        key_passes = 1;
+        video_busy = disk_busy = 0;
+    }
+    // Hooks num with our entry point, keeping the previous vector in *old.
+    void hook(uint8_t num, isr which, far_ptr *old) {
+        if (old) *old = dos_get_vector(num);
+        dos_set_vector(num, isr_address(which));
+    }
+};
+
+TEST_F(sim_own_handlers, key_chains_only_when_asked) {
+    hook(0x09, isr::key, &old_int09);
+    key_passes = 0;                         // swallowed: the BIOS never sees it
+    sim_press(0x0E, 0x7F);
+    EXPECT_EQ(sim_key_count(), 0);
+    key_passes = 1;
+    sim_press(0x1E, 'a');
+    EXPECT_EQ(bios_read_key(), 0x1E61);
+    EXPECT_EQ(handler_log, (std::vector<std::string>{"key", "key"}));
+}
+
+TEST_F(sim_own_handlers, tick_and_idle_chain_first) {
+    sim_take_vector(0x1C);
+    sim_take_vector(0x28);
+    hook(0x1C, isr::tick, &old_int1c);
+    hook(0x28, isr::idle, &old_int28);
+    sim_tick();
+    EXPECT_EQ(sim_tick_count, 1u);
+    dos_idle();
+    sim_console_wait();
+    EXPECT_EQ(sim_int28_count, 1);          // only the program's own INT 28h
+    EXPECT_EQ(sim_taken_calls(0x28), 2);
+    EXPECT_EQ(handler_log, (std::vector<std::string>{"tick after 1", "idle indos 0", "idle indos 1"}));
+    EXPECT_EQ(peek_byte(dos_indos().seg, dos_indos().off), 0);
+}
+
+TEST_F(sim_own_handlers, busy_counters_follow_bios_calls) {
+    hook(0x10, isr::video, &old_int10);
+    hook(0x13, isr::disk, &old_int13);
+    sim_take_vector(0x10);                  // someone else on top of our hook
+    EXPECT_EQ(bios_video_mode(), 3);        // served through our hook
+    EXPECT_EQ(video_busy, 0);
+    sim_hold_bios(0x10, true);
+    sim_hold_bios(0x13, true);
+    EXPECT_EQ(video_busy, 1);
+    EXPECT_EQ(disk_busy, 1);
+    sim_hold_bios(0x10, false);
+    sim_hold_bios(0x13, false);
+    EXPECT_EQ(video_busy, 0);
+    EXPECT_EQ(disk_busy, 0);
+}
+
+TEST_F(sim_own_handlers, critical_error_calls_our_handler) {
+    std::string c = temp_dir();
+    boot_with(c);
+    hook(0x24, isr::crit, nullptr);
+    sim_crit(sim_op::open, 1, 0x1A00, 0x0002, 0x8004);
+    EXPECT_EQ(dos_open("X", OPEN_READ), -1);
+    EXPECT_EQ(handler_log, (std::vector<std::string>{"crit 6656 2 32772"}));
+    EXPECT_EQ(sim_dos_crit_prompts, 0);
+}
 }  // namespace
