@@ -1,0 +1,96 @@
+// Installation: what the handlers need, the five hooked vectors, keep-resident;
+// the bodies of the keyboard, timer-tick and DOS-idle handlers; popup entry.
+#include "resident/resident.h"
+#include "docs/docs.h"
+
+uint16_t popup_request, popup_active, suspended;
+uint16_t disk_busy, video_busy;
+
+far_ptr indos_ptr;
+uint16_t dos_seg;
+far_ptr psp_slots[2];
+uint16_t psp_slot_count;
+far_ptr own_dta;
+uint16_t resident_ss, resident_sp, resident_paras, resident_extra;
+far_ptr old_int09, old_int1c, old_int28, old_int10, old_int13;
+uint16_t saved_ss, saved_sp;
+
+constexpr uint16_t PIC_CMD = 0x20, EOI = 0x20;
+constexpr uint16_t KBD_DATA = 0x60, KBD_CTRL = 0x61;
+
+// DOS keeps the current PSP somewhere in its data; the places are found by
+// watching which words follow function 50h.
+void find_psp_slots() {
+    far_ptr lol = dos_list_of_lists();
+    first_mcb = peek_word(lol.seg, (uint16_t)(lol.off - 2));
+    uint16_t own = psp_seg();
+    uint16_t limit = (uint16_t)(first_mcb << 4);
+    for (uint16_t i = 0; psp_slot_count < 2; i++) {
+        if ((uint16_t)(i + (dos_seg << 4)) >= limit) break;
+        if (peek_word(dos_seg, i) != own) continue;
+        dos_set_psp((uint16_t)(own + 1));
+        if (peek_word(dos_seg, i) == own + 1) psp_slots[psp_slot_count++] = far_ptr{i, dos_seg};
+        dos_set_psp(own);
+    }
+}
+
+struct hook { uint8_t num; far_ptr *old; isr entry; };
+static const hook hooks[5] = {
+    {0x1C, &old_int1c, isr::tick}, {0x28, &old_int28, isr::idle}, {0x09, &old_int09, isr::key},
+    {0x13, &old_int13, isr::disk}, {0x10, &old_int10, isr::video},
+};
+
+[[noreturn]] void go_resident() {
+    resident_sp = current_sp();          // popups use the stack below this point
+    resident_ss = current_ss();
+    indos_ptr = dos_indos();
+    dos_seg = indos_ptr.seg;
+    own_dta = get_dta();
+    find_psp_slots();
+    for (const hook &h : hooks) *h.old = dos_get_vector(h.num);
+    for (const hook &h : hooks) dos_set_vector(h.num, isr_address(h.entry));
+    // The sum is widened: a stack point near the top of the segment must not
+    // wrap round to a handful of paragraphs.
+    resident_paras = (uint16_t)((((uint32_t)resident_sp + 50) >> 4) + (resident_extra >> 4) +
+                                resident_ss - psp_seg());
+    // The start-up code takes no interrupt vectors, so there is none to give back.
+    dos_keep(resident_paras);
+}
+
+static uint16_t shift_held() {
+    return (peek_byte(BDA_SEG, BDA_SHIFT_FLAGS) & hot_shift) == hot_shift;
+}
+
+int16_t key_handler() {
+    if (!hot_scan || port_in(KBD_DATA) != hot_scan) return 1;
+    if (suspended || !shift_held()) return 1;
+    uint8_t v = port_in(KBD_CTRL);       // acknowledge: the key is ours
+    port_out(KBD_CTRL, (uint8_t)(v | 0x80));
+    port_out(KBD_CTRL, v);
+    port_out(PIC_CMD, EOI);
+    if (!popup_active) popup_request = 1;
+    return 0;
+}
+
+void tick_handler() {
+    if (!hot_scan && !suspended && shift_held() && !popup_active) popup_request = 1;
+    if (popup_request && !peek_byte(indos_ptr.seg, indos_ptr.off) && !disk_busy && !video_busy) {
+        port_out(PIC_CMD, EOI);          // the popup runs inside the timer interrupt
+        popup_request = 0;
+        popup_enter();
+    }
+}
+
+void idle_handler() {
+    if (popup_request && peek_byte(indos_ptr.seg, indos_ptr.off)) {
+        popup_request = 0;
+        popup_enter();
+    }
+}
+
+void popup_enter() {
+    if (suspended) return;
+    popup_active = 1;
+    call_on_stack(resident_ss, resident_sp, &saved_ss, &saved_sp, popup_run);
+    popup_active = 0;
+}

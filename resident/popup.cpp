@@ -1,0 +1,105 @@
+// The popup: shields the interrupted program's DOS state, runs the viewer over
+// its text screen, puts everything back; the critical-error body; removal.
+#include "resident/resident.h"
+#include "docs/docs.h"
+#include "display/display.h"
+#include "viewer/viewer.h"
+
+far_ptr old_int24, old_int1b, old_int23;
+uint8_t saved_break;
+far_ptr saved_dta;
+uint16_t saved_psp;
+uint16_t quit_request;
+
+void popup_run() {
+    old_int24 = dos_get_vector(0x24);
+    old_int1b = dos_get_vector(0x1B);
+    old_int23 = dos_get_vector(0x23);
+    dos_set_vector(0x24, isr_address(isr::crit));
+    dos_set_vector(0x1B, isr_address(isr::brk));
+    dos_set_vector(0x23, isr_address(isr::brk));
+    saved_break = dos_get_break();
+    dos_set_break(0);
+    saved_dta = get_dta();
+    set_dta(own_dta);
+    set_own_psp();
+    viewer_popup();
+    restore_psp();
+    set_dta(saved_dta);
+    dos_set_vector(0x24, old_int24);
+    dos_set_vector(0x1B, old_int1b);
+    dos_set_vector(0x23, old_int23);
+    dos_set_break(saved_break);
+    if (quit_request) try_remove();
+}
+
+void viewer_popup() {
+    uint8_t mode = video_mode();
+    if (mode != 3 && mode != 7) return;  // only the 80 x 25 text modes
+    save_user_screen();
+    if (!get_dir(user_dir)) {
+        restore_user_screen();
+        return;
+    }
+    if (!set_dir(help_dir)) {
+        // The drive may already be the help directory's: give the user his back.
+        set_dir(user_dir);
+        restore_user_screen();
+        return;
+    }
+    scan_capture();
+    int16_t k = viewer_loop();
+    suspended = k == key::ALT_S;
+    quit_request = k == key::ALT_T;
+    restore_user_screen();
+    set_dir(user_dir);
+}
+
+uint8_t crit_handler(uint16_t ax, uint16_t di, uint16_t bp, uint16_t si) {
+    crit_flag = 1;
+    crit_ax = ax;
+    crit_di = di;
+    crit_dev = far_ptr{(uint16_t)(si + 4), bp};
+    return 0;                            // ignore: DOS asks the user nothing
+}
+
+void set_own_psp() {
+    if (!psp_slot_count) return;
+    saved_psp = peek_word(psp_slots[0].seg, psp_slots[0].off);
+    for (uint16_t i = 0; i < psp_slot_count; i++) poke_word(psp_slots[i].seg, psp_slots[i].off, psp_seg());
+}
+
+void restore_psp() {
+    for (uint16_t i = 0; i < psp_slot_count; i++) poke_word(psp_slots[i].seg, psp_slots[i].off, saved_psp);
+}
+
+struct own_vector { uint8_t num; isr entry; };
+static const own_vector own_vectors[5] = {
+    {0x10, isr::video}, {0x13, isr::disk}, {0x09, isr::key}, {0x28, isr::idle}, {0x1C, isr::tick},
+};
+
+void try_remove() {
+    for (const own_vector &v : own_vectors) {
+        if (!same_far(dos_get_vector(v.num), isr_address(v.entry))) {
+            quit_request = 0;            // another program hooked in after us: stay, inert
+            suspended = 1;
+            return;
+        }
+    }
+    remove_program();
+}
+
+void remove_program() {
+    dos_set_vector(0x1C, old_int1c);
+    dos_set_vector(0x28, old_int28);
+    dos_set_vector(0x09, old_int09);
+    dos_set_vector(0x13, old_int13);
+    dos_set_vector(0x10, old_int10);
+    // From the first free until the interrupt returns we run in memory DOS
+    // counts as free: no interrupt may get the chance to allocate it.
+    irq_off();
+    dos_free(peek_word(psp_seg(), 0x2C));
+    irq_off();
+    dos_free(psp_seg());
+    irq_off();
+}
