@@ -302,6 +302,14 @@ TEST(sim_interrupts, vectors_and_their_defaults) {
 }
 
 // ---------------------------------------------------------------- DOS process state
+// Every block but the last is an 'M' that ends where the next one begins.
+void expect_contiguous(const std::vector<sim_mcb> &chain) {
+    for (size_t i = 0; i + 1 < chain.size(); i++) {
+        EXPECT_EQ(chain[i].kind, 'M');
+        EXPECT_EQ(chain[i].seg + chain[i].paras + 1, chain[i + 1].seg);
+    }
+}
+
 TEST(sim_process, fresh_machine_memory_and_dos_data) {
     sim_reset();
     far_ptr lol = dos_list_of_lists();
@@ -319,10 +327,7 @@ TEST(sim_process, fresh_machine_memory_and_dos_data) {
     EXPECT_EQ(chain[3].kind, 'Z');
     EXPECT_EQ(chain[3].owner, 0);
     EXPECT_EQ(chain[3].seg + chain[3].paras + 1, 0xA000);
-    for (size_t i = 0; i + 1 < chain.size(); i++) {
-        EXPECT_EQ(chain[i].kind, 'M');
-        EXPECT_EQ(chain[i].seg + chain[i].paras + 1, chain[i + 1].seg);
-    }
+    expect_contiguous(chain);
     far_ptr indos = dos_indos();
     EXPECT_EQ(peek_byte(indos.seg, indos.off), 0);
     sim_set_indos(1);
@@ -393,6 +398,14 @@ TEST(sim_process, another_copy_before_ours) {
     EXPECT_EQ(sim_copy_suspended(other), 1);
     poke_word(ds, data_offset(&suspended), 0);
     EXPECT_EQ(sim_copy_suspended(other), 0);
+    uint16_t later = sim_add_copy_after(record, 0);
+    chain = sim_mcb_chain();
+    ASSERT_EQ(chain.size(), 8u);
+    EXPECT_EQ(chain[5].owner, later);
+    EXPECT_EQ(chain[6].seg + 1, later);
+    EXPECT_EQ(chain[7].kind, 'Z');
+    EXPECT_EQ(chain[7].seg + chain[7].paras + 1, 0xA000);
+    expect_contiguous(chain);
 }
 
 uint16_t seen_ss, seen_sp;
@@ -445,7 +458,7 @@ int16_t key_handler() __attribute__((weak, alias("stand_in_key")));
 void tick_handler() __attribute__((weak, alias("stand_in_tick")));
 void idle_handler() __attribute__((weak, alias("stand_in_idle")));
 uint8_t crit_handler(uint16_t, uint16_t, uint16_t, uint16_t) __attribute__((weak, alias("stand_in_crit")));
-__attribute__((weak)) uint16_t video_busy, disk_busy;
+__attribute__((weak)) uint16_t video_busy, disk_busy, suspended;
 __attribute__((weak)) far_ptr old_int09, old_int1c, old_int28, old_int10, old_int13;
 
 namespace {

@@ -111,15 +111,10 @@ void dos_free(uint16_t seg) {
 }
 
 // ---------------------------------------------------------------- other copies
-// A copy loaded earlier: carved from the end of DOS's first block, so it
-// lies before our blocks, with its data segment at the same distance.
-uint16_t sim_add_copy(const char *record, uint16_t suspended_flag) {
-    uint16_t dos_size = peek_word(SIM_FIRST_MCB, 3);
-    if (dos_size < COPY_PARAS + 0x10) sim_fatal("sim_add_copy: no room for another copy");
-    uint16_t next = (uint16_t)(SIM_FIRST_MCB + dos_size + 1);
-    uint16_t env_mcb = (uint16_t)(next - COPY_PARAS);
+// A copy's environment and program blocks from env_mcb on, its data segment
+// at the same distance from its PSP as ours, holding record and flag.
+static uint16_t place_copy(uint16_t env_mcb, const char *record, uint16_t suspended_flag) {
     uint16_t psp = (uint16_t)(env_mcb + ENV_PARAS + 2);
-    poke_word(SIM_FIRST_MCB, 3, (uint16_t)(dos_size - COPY_PARAS));
     put_mcb(env_mcb, 'M', psp, ENV_PARAS);
     put_mcb((uint16_t)(psp - 1), 'M', psp, PROG_PARAS);
     put_psp(psp, (uint16_t)(env_mcb + 1));
@@ -130,6 +125,26 @@ uint16_t sim_add_copy(const char *record, uint16_t suspended_flag) {
     far_write(ds, rec, record, CONFIG_SIZE);
     poke_word(ds, flag, suspended_flag);
     return psp;
+}
+
+// A copy loaded earlier: carved from the end of DOS's first block, so it
+// lies before our blocks.
+uint16_t sim_add_copy(const char *record, uint16_t suspended_flag) {
+    uint16_t dos_size = peek_word(SIM_FIRST_MCB, 3);
+    if (dos_size < COPY_PARAS + 0x10) sim_fatal("sim_add_copy: no room for another copy");
+    poke_word(SIM_FIRST_MCB, 3, (uint16_t)(dos_size - COPY_PARAS));
+    return place_copy((uint16_t)(SIM_FIRST_MCB + dos_size + 1 - COPY_PARAS), record, suspended_flag);
+}
+
+// A copy loaded later: carved from the start of the free block after ours.
+uint16_t sim_add_copy_after(const char *record, uint16_t suspended_flag) {
+    uint16_t mcb = (uint16_t)(SIM_PSP + peek_word(SIM_PSP - 1, 3));
+    char kind = (char)peek_byte(mcb, 0);
+    uint16_t size = peek_word(mcb, 3);
+    if ((kind != 'M' && kind != 'Z') || peek_word(mcb, 1) != 0 || size < COPY_PARAS + 1)
+        sim_fatal("sim_add_copy_after: no free room after our program");
+    put_mcb((uint16_t)(mcb + COPY_PARAS), kind, 0, (uint16_t)(size - COPY_PARAS));
+    return place_copy(mcb, record, suspended_flag);
 }
 
 uint16_t sim_copy_suspended(uint16_t psp) {

@@ -116,3 +116,5 @@ std::vector<sim_mcb> sim_mcb_chain();
 void sim_set_psp_slots(std::initializer_list<uint16_t> offsets);
 // Calls that reached the handlers other programs hooked on num (sim_take_vector).
 int sim_taken_calls(uint8_t num);
+// Like sim_add_copy, but the copy's blocks follow our program block.
+uint16_t sim_add_copy_after(const char *record, uint16_t suspended_flag);
