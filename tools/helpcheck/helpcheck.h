@@ -1,0 +1,14 @@
+// The help-set checker: what it found in one help set.
+#pragma once
+#include <string>
+#include <vector>
+
+struct helpcheck_result {
+    std::vector<std::string> reports;   // "FILE:LINE: what is wrong", in reading order
+    int documents = 0;                  // documents read
+    int links = 0;                      // links followed
+};
+
+// Checks the help set whose root is the host directory root (absolute).
+// Runs on the simulated PC: resets it, and leaves it with C: mapped to root.
+helpcheck_result check_help_set(const std::string &root);
