@@ -44,9 +44,12 @@ file_block *file_open(const char *name, uint16_t mode) {
         if (h < 0 && !crit_flag) error_box(name, ERR_NOT_FOUND);
     }
     if (h < 0) return nullptr;
-    if (!(mode & OPEN_WRITE) && is_device(h)) {
+    // A device is never read.  Nor is a handle whose query met a critical
+    // error (already reported): it might be a device.
+    if (!(mode & OPEN_WRITE) && (is_device(h) || crit_flag)) {
+        int16_t crit = crit_flag;
         dos_close(h);                     // the refusal is what matters here
-        error_box(name, ERR_DEVICE);
+        if (!crit) error_box(name, ERR_DEVICE);
         return nullptr;
     }
     file_block *b = &doc_file;

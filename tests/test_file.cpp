@@ -382,8 +382,9 @@ TEST_F(FileTest, CriticalErrorsReportedAndFail) {
         file("C.TXT", "text\n");
         sim_crit(c.op, 1, c.ax, c.di, c.dev_attr);
         file_block *f = file_open("C.TXT", OPEN_READ);
-        if (c.op == sim_op::open) {
-            EXPECT_EQ(f, nullptr) << c.what << ": no fallback after a critical error";
+        if (c.op == sim_op::open || c.op == sim_op::ioctl) {
+            EXPECT_EQ(f, nullptr) << c.what << ": no fallback, not read";
+            EXPECT_EQ(sim_open_handles(), 0) << c.what;
         } else {
             ASSERT_NE(f, nullptr) << c.what;
             if (c.op == sim_op::read) {
