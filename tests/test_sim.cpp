@@ -76,6 +76,8 @@ TEST_F(sim_fs, devices_whatever_the_path_or_extension) {
         EXPECT_NE(dos_device_info(h) & 0x80, 0) << name;
         dos_close(h);
     }
+    EXPECT_EQ(dos_open("NOSUCH\\NUL", OPEN_WRITE), -1);   // only in a directory that exists
+    EXPECT_EQ(dos_open("LPT\\LPT1", OPEN_WRITE), -1);
     int16_t h = dos_open("LPT1", OPEN_WRITE);
     EXPECT_EQ(dos_write(h, "AB\r\n", 4), 4);
     dos_close(h);

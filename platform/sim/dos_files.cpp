@@ -42,7 +42,8 @@ void dos_print(const char *text) {
     for (const char *p = text; *p != '$'; p++) sim_console += *p;
 }
 
-// DOS finds devices by the last name of a path, whatever its extension.
+// DOS finds devices by the last name of a path, whatever its extension,
+// in any directory that exists.
 static dev device_named(const sim_path &p) {
     if (p.dirs.empty()) return dev::none;
     std::string base = p.dirs.back().substr(0, p.dirs.back().find('.'));
@@ -70,9 +71,15 @@ int16_t dos_open(const char *path, uint8_t mode) {
     while (path[n]) n++;
     if (n == 0 || path[n - 1] == '\\' || path[n - 1] == '/') return -1;
     dev d = device_named(p);
-    if (d != dev::none) return new_handle(handle{true, true, d, -1, mode, (uint8_t)p.drive});
     std::string host;
     bool is_dir = false;
+    if (d != dev::none) {
+        // The directory must exist ("IF EXIST DIR\NUL" tests directories so).
+        sim_path parent = p;
+        parent.dirs.pop_back();
+        if (!sim_host_lookup(parent, host, is_dir) || !is_dir) return -1;
+        return new_handle(handle{true, true, d, -1, mode, (uint8_t)p.drive});
+    }
     if (!sim_host_lookup(p, host, is_dir) || is_dir) return -1;
     const int flags[3] = {O_RDONLY, O_WRONLY, O_RDWR};
     int fd = ::open(host.c_str(), flags[mode]);    // never O_CREAT
