@@ -1,0 +1,15 @@
+#!/bin/sh
+# Builds the three fuzz targets with clang into DIR (default build/fuzz).
+# Exits 77 when clang++ is missing, so a test can report itself skipped.
+set -e
+here=$(cd "$(dirname "$0")" && pwd)
+out=${1:-$here/../../build/fuzz}
+if ! command -v clang++ >/dev/null 2>&1; then
+    echo "clang++ not found: the fuzz targets need clang with libFuzzer (Debian: clang)" >&2
+    exit 77
+fi
+extra=""
+[ -n "$POPHELP_ALLOW_MISSING" ] && extra="-DPOPHELP_ALLOW_MISSING=ON"
+[ -f "$out/CMakeCache.txt" ] || cmake -S "$here" -B "$out" -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE= $extra >/dev/null
+cmake --build "$out" -j "${JOBS:-4}" >"$out/build.log" 2>&1 || { cat "$out/build.log" >&2; exit 1; }

@@ -1,0 +1,121 @@
+// Shared fuzz set-up: the scratch drive, a clean machine for every input, the
+// document invariants, and an idle hook that answers message boxes.
+#include "tests/fuzz/fuzz.h"
+#include "platform/sim/sim.h"
+#include "docs/docs.h"
+#include "display/display.h"
+#include "display/text.h"
+#include "viewer/viewer.h"
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fuzz {
+
+const std::string &root() {
+    static std::string dir;
+    if (dir.empty()) {
+        const char *base = getenv("TMPDIR");
+        std::string tmpl = std::string(base ? base : "/tmp") + "/pophelp-fuzz-XXXXXX";
+        if (!mkdtemp(&tmpl[0])) check(false, "mkdtemp failed");
+        dir = tmpl;
+    }
+    return dir;
+}
+
+static void remove_tree(const std::string &path) {
+    DIR *d = opendir(path.c_str());
+    if (!d) return;
+    while (dirent *e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        std::string p = path + "/" + name;
+        struct stat st;
+        if (lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            remove_tree(p);
+            rmdir(p.c_str());
+        } else {
+            unlink(p.c_str());
+        }
+    }
+    closedir(d);
+}
+
+void clear_root() { remove_tree(root()); }
+
+// A box waiting on the screen gets a blank; nothing else is typed.  A
+// program that keeps polling after that is hung.
+static long polls;
+static void answer_boxes() {
+    if (++polls > 200000) check(false, "waits for a key forever");
+    if (sim_key_count() == 0) sim_key(sim_ch(' '));
+}
+
+void boot() {
+    sim_reset();
+    sim_map_drive('C', root());
+    sim_set_current('C', "");
+    apply_config();
+    detect_adapter();
+    quiet = 0;
+    crit_flag = 0;
+    // What a fresh program image holds: no document yet.
+    page_kind = 0;
+    scr_first = scr_last = nullptr;
+    line_count = pool_used = 0;
+    page_top = page_bottom = cur_line = 0;
+    link_start = link_end = -1;
+    link_shown = hscroll = 0;
+    doc_name[0] = search_text[0] = link_name[0] = link_arg[0] = 0;
+    cur_file = nullptr;
+    sel_first = sel_last = nullptr;
+    fill_cells(0, shadow_screen, SCREEN_CELLS);
+    history_reset();
+    get_dir(home_dir);
+    get_dir(help_dir);
+    polls = 0;
+    sim_idle_hook = answer_boxes;
+}
+
+void check(bool cond, const char *what) {
+    if (cond) return;
+    fprintf(stderr, "fuzz check failed: %s\n", what);
+    fflush(stderr);
+    abort();
+}
+
+void check_document() {
+    check(sim_open_handles() == 0, "a file stays open after loading");
+    if (scr_first) {
+        check(scr_first == shadow_screen && scr_last == shadow_screen + SCREEN_CELLS - 1, "screen bounds");
+        check((sel_first == nullptr) == (sel_last == nullptr), "half a screen selection");
+        if (sel_first) {
+            check(sel_first >= scr_first && sel_last <= scr_last && sel_first < sel_last, "selection outside the page");
+            check((sel_first - scr_first) / 80 == (sel_last - scr_first) / 80, "selection spans rows");
+            check((uint8_t)*sel_first == link_open && (uint8_t)*sel_last == link_close, "selection not on marks");
+            for (uint16_t *c = sel_first; c <= sel_last; c++) check(*c & 0x8000, "selected cell not blinking");
+        }
+        return;
+    }
+    check(line_count >= 0 && line_count <= MAX_LINES, "line count");
+    check(pool_used >= 0 && pool_used <= POOL_LIMIT, "pool use");
+    for (int16_t i = 0; i < line_count; i++) {
+        check(line_table[i] >= text_pool && line_table[i] < text_pool + pool_used, "line outside the pool");
+        check(text_len(line_table[i]) <= 255, "line longer than 255");
+    }
+    check(page_top >= 0 && page_bottom - page_top <= 23, "page window");
+    check(hscroll >= 0 && hscroll <= 192 && hscroll % 32 == 0, "horizontal offset");
+    if (line_count > 0) {
+        check(page_bottom < line_count, "page past the end");
+        check(cur_line >= page_top && cur_line <= page_bottom, "current line off the page");
+    }
+    if (link_shown && link_start >= 0 && line_count > 0) {
+        const char *t = line_table[cur_line];
+        int16_t n = text_len(t);
+        check(link_start <= link_end && link_end < n, "selection columns outside the line");
+    }
+}
+
+}  // namespace fuzz
