@@ -1,0 +1,553 @@
+#!/usr/bin/env python3
+"""DOSBox with a display: real keys in, the 80 x 25 text screen out.
+
+DOSBox runs under its own Xvfb server (Xvfb -displayfd picks a free display,
+so several sessions can run at once).  Keys go in through xdotool as real
+key presses; the screen comes back from `xwd` as 640 x 400 pixels, an exact
+grid of 8 x 16 cells in two colours at most, which a glyph table turns back
+into characters and colours.  The glyph table is made once per build by
+running SCRTEST G (all 256 characters, light grey on black) and is cached in
+$POPHELP_BUILD/dosbox-glyphs.json.
+
+What can and cannot be seen on a screen:
+- A cell whose glyph shows no pixel of one colour (blank, NUL, FFh, full
+  block, or foreground = background) reads as a blank (20h) in its one
+  colour; `canonical` maps an expected (character, attribute) the same way.
+- Some glyphs are the inverse of others (DCh/DFh, DDh/DEh): the cell reads as
+  the lower code with the colours swapped, and `canonical` does the same.
+- Attribute bit 7: DOSBox's VGA starts with blinking on, so bit 7 makes the
+  character blink and the background has 8 colours; the harness takes several
+  shots over 0.7 s and reports a cell that comes and goes as blinking.  A
+  program that switches blinking off (INT 10h AX=1003h BL=0) gets 16
+  background colours instead; a background colour of 8-15 on screen shows it.
+- The cursor blinks too: a cell is read from the shots where the cursor is
+  off, and Screen.cursor tells where it was seen.
+
+Command line (SESSION is the directory that `start` prints):
+  screen.py start [--dir DIR] [--limit SECONDS] [--file NAME=HOSTPATH]... CMD...
+  screen.py keys SESSION KEY...        xdotool key names: ctrl+BackSpace Escape Return
+  screen.py type SESSION TEXT
+  screen.py wait SESSION TEXT [--timeout S]   until TEXT is on the screen
+  screen.py dump SESSION                25 text rows, a blank line, 25 rows of attributes
+  screen.py png SESSION FILE            a screenshot
+  screen.py quit SESSION                ends DOSBox and Xvfb, removes the session
+"""
+import argparse
+import json
+import os
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from dosbox import conf_text, dos_program  # noqa: E402
+
+ROWS, COLS, CELL_W, CELL_H = 25, 80, 8, 16
+PALETTE = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+           0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF]
+COLOUR = {rgb: i for i, rgb in enumerate(PALETTE)}
+FULL = (0xFF,) * CELL_H
+EMPTY = (0,) * CELL_H
+BUILD = os.environ.get("POPHELP_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
+GLYPH_CACHE = os.path.join(BUILD, "dosbox-glyphs.json")
+
+
+# ---------------------------------------------------------------- pixels
+class Shot:
+    """One xwd screenshot (ZPixmap, 32 bits a pixel, 0xRRGGBB in each little-endian word)."""
+
+    def __init__(self, data):
+        h = struct.unpack(">25I", data[:100])
+        header, fmt, self.width, self.height, bpp, self.line = h[0], h[2], h[4], h[5], h[11], h[12]
+        if fmt != 2 or bpp != 32 or h[7] != 0:
+            raise ValueError("xwd: expected a 32-bit LSB-first ZPixmap")
+        self.start = header + h[19] * 12
+        self.data = data
+
+    def cell_key(self, row, col):
+        """The cell's raw pixel bytes, 16 rows of 8 pixels."""
+        d, line = self.data, self.line
+        at = self.start + row * CELL_H * line + col * CELL_W * 4
+        return b"".join(d[at + y * line:at + y * line + CELL_W * 4] for y in range(CELL_H))
+
+
+def key_rows(key):
+    """Pixel colours (0xRRGGBB) of a cell key, as 16 rows of 8."""
+    words = memoryview(key).cast("I")
+    return [[w & 0xFFFFFF for w in words[y * CELL_W:(y + 1) * CELL_W]] for y in range(CELL_H)]
+
+
+def bits_of(rows, colour):
+    """The cell's bitmap with pixels of colour as 1 (bit 7 = leftmost)."""
+    return tuple(sum(0x80 >> x for x, p in enumerate(r) if p == colour) for r in rows)
+
+
+# ---------------------------------------------------------------- glyphs
+class Glyphs:
+    """Bitmaps of the 256 characters and the way back from a bitmap."""
+
+    def __init__(self, bitmaps):
+        self.bitmaps = [tuple(b) for b in bitmaps]
+        self.lookup = {}
+        # Printable ASCII first, so that look-alikes read as plain text.
+        for ch in list(range(0x20, 0x7F)) + list(range(0x20)) + list(range(0x7F, 0x100)):
+            b = self.bitmaps[ch]
+            if b not in (EMPTY, FULL):
+                self.lookup.setdefault(b, ch)
+        self.memo = {}
+        self.rank = {}
+        for b, ch in self.lookup.items():
+            self.rank[ch] = len(self.rank)
+
+    def decode_key(self, key):
+        """decode() of a cell's raw pixels, remembered: most cells repeat."""
+        found = self.memo.get(key)
+        if found is None:
+            found = self.memo[key] = self.decode(key_rows(key))
+        return found
+
+    def inverse(self, ch):
+        return self.lookup[tuple(~r & 0xFF for r in self.bitmaps[ch])]
+
+    def has_inverse(self, ch):
+        return tuple(~r & 0xFF for r in self.bitmaps[ch]) in self.lookup
+
+    def decode(self, rows):
+        """(ch, fg, bg) of one cell's pixels; ch None when no glyph matches."""
+        colours = sorted(set(p for r in rows for p in r))
+        if any(c not in COLOUR for c in colours) or len(colours) > 2:
+            return (None, None, None)
+        if len(colours) == 1:
+            return (0x20, COLOUR[colours[0]], COLOUR[colours[0]])
+        a, b = colours
+        found = []
+        for fg, bg in ((a, b), (b, a)):
+            ch = self.lookup.get(bits_of(rows, fg))
+            if ch is not None:
+                found.append((self.rank[ch], ch, COLOUR[fg], COLOUR[bg]))
+        if not found:
+            return (None, COLOUR[a], COLOUR[b])
+        _, ch, fg, bg = min(found)
+        return (ch, fg, bg)
+
+    def decode_masked(self, rows):
+        """Like decode, ignoring rows that are all one colour (a cursor on top)."""
+        colours = sorted(set(p for r in rows for p in r))
+        if len(colours) != 2 or any(c not in COLOUR for c in colours):
+            return None
+        for fg, bg in ((colours[0], colours[1]), (colours[1], colours[0])):
+            bits = bits_of(rows, fg)
+            keep = [y for y in range(CELL_H) if bits[y] != 0xFF]
+            for b, ch in sorted(self.lookup.items(), key=lambda e: self.rank[e[1]]):
+                if all(b[y] == bits[y] for y in keep):
+                    return (ch, COLOUR[fg], COLOUR[bg])
+        return None
+
+    def canonical(self, ch, attr, blinking=True):
+        """(ch, fg, bg, blink) that a screen showing ch in attr reads back as."""
+        fg, bg, blink = attr & 15, attr >> 4, False
+        if blinking:
+            bg, blink = bg & 7, bool(attr & 0x80)
+        b = self.bitmaps[ch]
+        if b == EMPTY or fg == bg:
+            return (0x20, bg, bg, False)
+        if b == FULL:
+            return (0x20, fg, fg, False) if not blink else (0xDB, fg, bg, True)
+        if blink:                        # the blank phase tells the background
+            return (self.lookup.get(b, ch), fg, bg, True)
+        inverse = tuple(~r & 0xFF for r in b)
+        options = [(self.rank.get(ch, 999), self.lookup.get(b, ch), fg, bg)]
+        if inverse in self.lookup:
+            other = self.lookup[inverse]
+            options.append((self.rank[other], other, bg, fg))
+        _, ch, fg, bg = min(options)
+        return (ch, fg, bg, blink)
+
+
+def glyphs_from_screenshot(xwd_bytes):
+    shot = Shot(xwd_bytes)
+    grey = PALETTE[7]
+    bitmaps = [bits_of(key_rows(shot.cell_key(ch // COLS, ch % COLS)), grey) for ch in range(256)]
+    if bitmaps[ord("A")] == EMPTY or bitmaps[ord("A")] == bitmaps[ord("B")]:
+        raise RuntimeError("the glyph screen was not showing")
+    return bitmaps
+
+
+# ---------------------------------------------------------------- the screen
+class Screen:
+    """25 rows of cells (ch, fg, bg, blink) read from the guest's screen."""
+
+    def __init__(self, cells, cursor, blinking):
+        self.cells, self.cursor, self.blinking = cells, cursor, blinking
+
+    def char(self, row, col):
+        return self.cells[row][col][0]
+
+    def attr(self, row, col):
+        ch, fg, bg, blink = self.cells[row][col]
+        if fg is None:
+            return None
+        return (0x80 if blink else 0) | bg << 4 | fg
+
+    def text(self, row):
+        return "".join("?" if c[0] is None else bytes([c[0]]).decode("cp437") for c in self.cells[row])
+
+    def texts(self):
+        return [self.text(r) for r in range(ROWS)]
+
+    def attrs(self, row):
+        """Attributes in hex; a blank cell shows no foreground: "1?"."""
+        out = []
+        for ch, fg, bg, blink in self.cells[row]:
+            if fg is None:
+                out.append("??")
+            else:
+                out.append("%X%s" % ((8 if blink else 0) | bg, "?" if ch == 0x20 and fg == bg else "%X" % fg))
+        return "".join(out)
+
+    def dump(self):
+        return "\n".join(self.texts()) + "\n\n" + "\n".join(self.attrs(r) for r in range(ROWS)) + "\n"
+
+    def differences(self, glyphs, expected, row=0):
+        """Cells that differ from expected, (ch, attr) pairs from the start of row on:
+        [(row, col, want, got)] with both sides as (ch, fg, bg, blink)."""
+        out = []
+        for i, (ch, attr) in enumerate(expected):
+            r, c = divmod(i + row * COLS, COLS)
+            want = glyphs.canonical(ch, attr, self.blinking)
+            if self.cells[r][c] != want:
+                out.append((r, c, want, self.cells[r][c]))
+        return out
+
+
+def merge_cell(glyphs, seen, on_shots, first_rows):
+    """(ch, fg, bg, blink) of one cell from its decodes in every shot."""
+    good = [s for s in seen if s[0] is not None]
+    if not good:                         # the cursor in every shot
+        m = glyphs.decode_masked(first_rows)
+        return (m[0], m[1], m[2], False) if m else (None, None, None, False)
+    shown = set(s for s in good if s[0] != 0x20)
+    blank = set(s for s in good if s[0] == 0x20)
+    if len(shown) == 1 and len(blank) == 1:
+        (ch, fg, bg), off = shown.pop(), blank.pop()[2]
+        if bg == off:                    # comes and goes: blinking
+            return (ch, fg, bg, True)
+        if fg == off and glyphs.has_inverse(ch):
+            return (glyphs.inverse(ch), bg, fg, True)
+    if not shown and len(blank) == 2 and on_shots:   # a blinking full block
+        on = [s for i, s in enumerate(seen) if i in on_shots and s[0] == 0x20]
+        off = [s for i, s in enumerate(seen) if i not in on_shots and s[0] == 0x20]
+        if on and off and on[0] != off[0]:
+            return (0xDB, on[0][1], off[0][1], True)
+    return max(set(good), key=good.count) + (False,)
+
+
+def merge_shots(glyphs, shots):
+    """One Screen from several screenshots: blinking characters and cursor resolved."""
+    keys = []
+    for data in shots:
+        shot = Shot(data)
+        if (shot.width, shot.height) != (COLS * CELL_W, ROWS * CELL_H):
+            raise RuntimeError("DOSBox window is %dx%d, not a text screen" % (shot.width, shot.height))
+        keys.append([[shot.cell_key(r, c) for c in range(COLS)] for r in range(ROWS)])
+    views = [[[glyphs.decode_key(k) for k in row] for row in shot] for shot in keys]
+    # 16 background colours show as a background of 8-15 behind a glyph that
+    # cannot be read the other way round.
+    blinking = not any(ch not in (None, 0x20) and bg >= 8 and not glyphs.has_inverse(ch)
+                       for v in views for row in v for (ch, _, bg) in row)
+    # Blinking cells all show their glyph in the same shots.
+    on_shots = None
+    for r in range(ROWS):
+        for c in range(COLS):
+            seen = [v[r][c] for v in views]
+            if on_shots is None and any(s[0] == 0x20 for s in seen) and any(
+                    s[0] not in (None, 0x20) for s in seen):
+                on_shots = {i for i, s in enumerate(seen) if s[0] not in (None, 0x20)}
+    cells, cursor = [], None
+    for r in range(ROWS):
+        cells.append([])
+        for c in range(COLS):
+            seen = [v[r][c] for v in views]
+            if any(s[0] is None for s in seen):
+                cursor = (r, c)
+            cells[r].append(merge_cell(glyphs, seen, on_shots, key_rows(keys[0][r][c])))
+    return Screen(cells, cursor, blinking)
+
+
+# ---------------------------------------------------------------- processes
+def wait_until(what, fn, timeout, step=0.05):
+    end = time.time() + timeout
+    while time.time() < end:
+        value = fn()
+        if value:
+            return value
+        time.sleep(step)
+    raise TimeoutError("timed out waiting for " + what)
+
+
+def end_process(pid):
+    """Ends a `timeout` wrapper and what it runs: TERM reaches the program
+    through it and it reaps the program; KILL for the whole group if not."""
+    try:
+        os.kill(pid, signal.SIGTERM)
+    except ProcessLookupError:
+        return
+    end = time.time() + 3
+    while time.time() < end:
+        try:
+            if os.waitpid(pid, os.WNOHANG)[0]:
+                return
+        except ChildProcessError:       # not ours (a session of the command line)
+            if not os.path.exists("/proc/%d" % pid):
+                return
+        time.sleep(0.05)
+    try:
+        os.killpg(pid, signal.SIGKILL)
+        os.waitpid(pid, 0)
+    except (ProcessLookupError, PermissionError, ChildProcessError):
+        pass
+
+
+class Interactive:
+    """DOSBox with a display on a fresh C: drive; every process has a hard time limit."""
+
+    def __init__(self, root=None, limit=120):
+        self.root = root or tempfile.mkdtemp(prefix="pophelp-screen-")
+        self.limit = limit
+        self.xvfb = self.dosbox = None
+        self.display = self.wid = None
+        self.state = os.path.join(self.root, ".screen.json")
+
+    # Files for the C: drive, before start().
+    def put(self, name, data):
+        p = os.path.join(self.root, *name.replace("\\", "/").split("/"))
+        os.makedirs(os.path.dirname(p), exist_ok=True)
+        with open(p, "wb") as f:
+            f.write(data.encode("latin-1") if isinstance(data, str) else data)
+
+    def put_file(self, name, host_path):
+        with open(host_path, "rb") as f:
+            self.put(name, f.read())
+
+    def start(self, commands):
+        """Runs the DOS commands (in RUN.BAT) in DOSBox on a new X server."""
+        self.put("RUN.BAT", "@ECHO OFF\r\n" + "\r\n".join(commands) + "\r\n")
+        conf = os.path.join(self.root, "DOSBOX.CNF")
+        with open(conf, "w") as f:
+            f.write(conf_text(self.root, exit_after=False))
+        r, w = os.pipe()
+        xvfb = subprocess.Popen(
+            ["timeout", "-k", "2", str(self.limit + 10), "Xvfb", "-displayfd", str(w),
+             "-screen", "0", "800x600x24", "-nolisten", "tcp", "-noreset"],
+            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            stdin=subprocess.DEVNULL, start_new_session=True)
+        os.close(w)
+        self.xvfb = xvfb.pid
+        xvfb.returncode = 0          # ended and reaped by pid, see end_process
+        with os.fdopen(r) as f:
+            line = f.readline().strip()
+        if not line.isdigit():
+            self.quit()
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + line
+        env = dict(os.environ, DISPLAY=self.display, HOME=self.root, SDL_AUDIODRIVER="dummy")
+        env.pop("SDL_VIDEODRIVER", None)
+        dosbox = subprocess.Popen(
+            ["timeout", "-k", "2", str(self.limit), "dosbox", "-conf", conf, "-noconsole"],
+            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            stdin=subprocess.DEVNULL, start_new_session=True)
+        self.dosbox = dosbox.pid
+        dosbox.returncode = 0
+        try:
+            self.wid = wait_until("the DOSBox window", self._find_window, 15)
+            wait_until("focus on the DOSBox window", self._focus, 10, step=0.1)
+        except Exception:
+            self.quit()
+            raise
+        self.save()
+        return self
+
+    def _focus(self):
+        return self.x("windowfocus", "--sync", self.wid, check=False) is not None
+
+    def _find_window(self):
+        out = self.x("search", "--onlyvisible", "--class", "dosbox", check=False)
+        return out.split()[0] if out and out.split() else None
+
+    def x(self, *args, check=True):
+        p = subprocess.run(["xdotool"] + list(args), env=dict(os.environ, DISPLAY=self.display),
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=10)
+        if p.returncode != 0:
+            if check:
+                raise RuntimeError("xdotool %s failed" % " ".join(args))
+            return None
+        return p.stdout.decode()
+
+    def save(self):
+        with open(self.state, "w") as f:
+            json.dump({"xvfb": self.xvfb, "dosbox": self.dosbox, "display": self.display,
+                       "wid": self.wid, "limit": self.limit}, f)
+
+    @classmethod
+    def attach(cls, root):
+        s = cls(root)
+        with open(s.state) as f:
+            st = json.load(f)
+        s.xvfb, s.dosbox, s.display, s.wid, s.limit = (st["xvfb"], st["dosbox"], st["display"],
+                                                       st["wid"], st["limit"])
+        return s
+
+    # Input.
+    def keys(self, *names, delay=60):
+        """Real key presses, xdotool names: "ctrl+BackSpace", "Escape", "alt+s", "F1"."""
+        wait_until("focus on the DOSBox window", self._focus, 5, step=0.1)
+        for name in names:
+            self.x("key", "--delay", str(delay), name)
+            time.sleep(delay / 1000.0)
+
+    def type(self, text, delay=60):
+        wait_until("focus on the DOSBox window", self._focus, 5, step=0.1)
+        self.x("type", "--delay", str(delay), text)
+
+    # Output.
+    def shot(self):
+        p = subprocess.run(["xwd", "-id", self.wid, "-silent"], stdout=subprocess.PIPE,
+                           stderr=subprocess.DEVNULL, env=dict(os.environ, DISPLAY=self.display),
+                           timeout=10)
+        if p.returncode != 0:
+            raise RuntimeError("xwd failed (DOSBox gone?)")
+        return p.stdout
+
+    def screen(self, glyphs=None, shots=7, spread=0.7):
+        """The screen now, from several shots over `spread` seconds."""
+        glyphs = glyphs or load_glyphs()
+        data = []
+        for i in range(shots):
+            data.append(self.shot())
+            if i + 1 < shots:
+                time.sleep(spread / (shots - 1))
+        return merge_shots(glyphs, data)
+
+    def wait_text(self, text, timeout=10, glyphs=None):
+        """Waits until text appears on some row; returns that Screen."""
+        glyphs = glyphs or load_glyphs()
+
+        def found():
+            s = merge_shots(glyphs, [self.shot()])
+            return s if any(text in t for t in s.texts()) else None
+        wait_until(repr(text) + " on the screen", found, timeout, step=0.1)
+        return self.screen(glyphs)
+
+    def png(self, path):
+        p = subprocess.run(["convert", "xwd:-", path], input=self.shot(), timeout=30)
+        if p.returncode != 0:
+            raise RuntimeError("convert failed")
+
+    def running(self):
+        try:
+            os.kill(self.dosbox, 0)
+            return subprocess.run(["ps", "-o", "stat=", "-p", str(self.dosbox)],
+                                  stdout=subprocess.PIPE).stdout.strip()[:1] not in (b"Z", b"")
+        except (ProcessLookupError, TypeError):
+            return False
+
+    def quit(self, remove=True):
+        for pid in (self.dosbox, self.xvfb):
+            if pid:
+                end_process(pid)
+        self.dosbox = self.xvfb = None
+        if remove:
+            shutil.rmtree(self.root, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.quit(remove=not os.environ.get("POPHELP_KEEP"))
+
+
+# ---------------------------------------------------------------- the glyph table
+_glyphs = None
+
+
+def load_glyphs():
+    """The glyph table: from the cache, or made now by showing SCRTEST G."""
+    global _glyphs
+    if _glyphs:
+        return _glyphs
+    try:
+        with open(GLYPH_CACHE) as f:
+            _glyphs = Glyphs(json.load(f))
+            return _glyphs
+    except (OSError, ValueError):
+        pass
+    with Interactive(limit=30) as s:
+        s.put_file("SCRTEST.COM", dos_program("SCRTEST.COM"))
+        s.start(["SCRTEST G"])
+
+        def shown():
+            try:
+                return glyphs_from_screenshot(s.shot())
+            except RuntimeError:
+                return None
+        bitmaps = wait_until("the glyph screen", shown, 15, step=0.2)
+    os.makedirs(os.path.dirname(GLYPH_CACHE), exist_ok=True)
+    tmp = GLYPH_CACHE + ".%d" % os.getpid()
+    with open(tmp, "w") as f:
+        json.dump(bitmaps, f)
+    os.replace(tmp, GLYPH_CACHE)
+    _glyphs = Glyphs(bitmaps)
+    return _glyphs
+
+
+# ---------------------------------------------------------------- command line
+def main(argv):
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    sub = ap.add_subparsers(dest="cmd", required=True)
+    p = sub.add_parser("start")
+    p.add_argument("--dir")
+    p.add_argument("--limit", type=int, default=300)
+    p.add_argument("--file", action="append", default=[], help="NAME=HOSTPATH for C:")
+    p.add_argument("commands", nargs="+")
+    for name in ("keys", "type", "wait", "dump", "png", "quit"):
+        q = sub.add_parser(name)
+        q.add_argument("session")
+        if name in ("keys",):
+            q.add_argument("keys", nargs="+")
+        if name in ("type", "wait"):
+            q.add_argument("text")
+        if name == "wait":
+            q.add_argument("--timeout", type=float, default=10)
+        if name == "png":
+            q.add_argument("file")
+    a = ap.parse_args(argv)
+    if a.cmd == "start":
+        s = Interactive(a.dir, a.limit)
+        for spec in a.file:
+            name, _, host = spec.partition("=")
+            s.put_file(name, host)
+        s.start(a.commands)
+        print(s.root)
+        return 0
+    s = Interactive.attach(a.session)
+    if a.cmd == "keys":
+        s.keys(*a.keys)
+    elif a.cmd == "type":
+        s.type(a.text)
+    elif a.cmd == "wait":
+        sys.stdout.write(s.wait_text(a.text, a.timeout).dump())
+    elif a.cmd == "dump":
+        sys.stdout.write(s.screen().dump())
+    elif a.cmd == "png":
+        s.png(a.file)
+    elif a.cmd == "quit":
+        s.quit()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -1,0 +1,91 @@
+"""DOSBox with a display: keys reach a DOS program and its screen reads back exactly."""
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+import screen
+from dosbox import dos_program
+
+STATUS = "Press keys; Esc ends"
+
+
+def pattern(status=STATUS):
+    """The 2000 (character, attribute) cells SCRTEST shows (tests/dosbox/scrtest.cpp)."""
+    cells = [((i * 7 + 3) & 0xFF, (i * 13 + i // 80) & 0xFF) for i in range(24 * 80)]
+    return cells + [(ord(ch), 0x1F) for ch in status.ljust(80)]
+
+
+def show(diffs):
+    return "\n".join("row %d col %d: want %r got %r" % d for d in diffs[:20])
+
+
+class ScreenHarness(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.glyphs = screen.load_glyphs()
+
+    def session(self, commands):
+        s = screen.Interactive(limit=90)
+        self.addCleanup(s.quit)
+        s.put_file("SCRTEST.COM", dos_program("SCRTEST.COM"))
+        return s.start(commands)
+
+    def test_every_character_and_attribute_reads_back_with_blinking(self):
+        s = self.session(["SCRTEST"])
+        got = s.wait_text(STATUS)
+        self.assertTrue(got.blinking)
+        self.assertEqual(got.differences(self.glyphs, pattern()), [], show(got.differences(self.glyphs, pattern())))
+        # Bit 7 blinks: a cell with it set is seen coming and going.
+        self.assertTrue(any(cell[3] for row in got.cells for cell in row))
+
+    def test_bright_backgrounds_when_blinking_is_off(self):
+        s = self.session(["SCRTEST I"])
+        got = s.wait_text(STATUS)
+        self.assertFalse(got.blinking)
+        self.assertEqual(got.differences(self.glyphs, pattern()), [], show(got.differences(self.glyphs, pattern())))
+
+    def test_real_keys_arrive_with_their_codes(self):
+        s = self.session(["SCRTEST", "ECHO done"])
+        s.wait_text(STATUS)
+        for n, (key, code) in enumerate([("ctrl+BackSpace", "0E7F"), ("alt+s", "1F00"),
+                                         ("F1", "3B00"), ("Return", "1C0D"), ("a", "1E61")], 1):
+            s.keys(key)
+            got = s.wait_text("#%02d" % n, timeout=5)
+            line = "KEY %s #%02d" % (code, n)
+            self.assertEqual(got.text(24).rstrip(), line)
+            self.assertEqual(got.differences(self.glyphs, pattern(line)[24 * 80:], row=24), [])
+        s.keys("Escape")
+        got = s.wait_text("done", timeout=5)
+        self.assertEqual(got.cursor, (got.texts().index("C:\\>" + " " * 76), 4))
+
+    def test_command_line_and_screenshot(self):
+        here = os.path.dirname(os.path.abspath(__file__))
+        tool = [sys.executable, os.path.join(here, "screen.py")]
+
+        def run(*args):
+            p = subprocess.run(tool + list(args), stdout=subprocess.PIPE, timeout=60)
+            self.assertEqual(p.returncode, 0)
+            return p.stdout.decode()
+        root = run("start", "--limit", "60", "--file", "SCRTEST.COM=" + dos_program("SCRTEST.COM"),
+                   "SCRTEST").strip()
+        try:
+            run("wait", root, STATUS)
+            run("keys", root, "ctrl+BackSpace")
+            dump = run("wait", root, "#01").split("\n")
+            self.assertEqual(dump[24].rstrip(), "KEY 0E7F #01")
+            # A blank shows its background only.
+            self.assertEqual(dump[26 + 24], "".join("1?" if ch == " " else "1F"
+                                                    for ch in "KEY 0E7F #01".ljust(80)))
+            png = os.path.join(tempfile.mkdtemp(), "shot.png")
+            run("png", root, png)
+            with open(png, "rb") as f:
+                self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
+        finally:
+            run("quit", root)
+        self.assertFalse(os.path.exists(root))
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1])
