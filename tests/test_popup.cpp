@@ -1,0 +1,192 @@
+// The popup: the application's screen and DOS state shielded and restored,
+// only text modes shown, breaks and critical errors kept from DOS, and the
+// directory failures.
+#include "tests/resident_fixture.h"
+#include "platform/sim/internal.h"     // sim_int: a Ctrl-Break as the BIOS raises it
+
+using namespace res;
+
+namespace {
+
+struct popup : resident_pc {
+    void SetUp() override {
+        resident_pc::SetUp();
+        install();
+        run_app();
+    }
+    // The application's own break and critical-error handlers.
+    void app_handlers() {
+        sim_take_vector(0x1B);
+        sim_take_vector(0x23);
+        sim_take_vector(0x24);
+    }
+    void open_popup() {
+        hot_key();
+        sim_tick();
+    }
+};
+
+TEST_F(popup, esc_puts_the_application_back_exactly) {
+    app_handlers();
+    app_state app = observe();
+    app_state inside{};
+    std::string top, status;
+    steps.push_back([&] {
+        inside = observe();
+        top = trimmed(sim_row_text(0));
+        status = sim_row_text(24);
+        sim_key(ESC);
+    });
+    open_popup();
+    ASSERT_TRUE(steps.empty());
+    EXPECT_EQ(top, "Resident start page");
+    EXPECT_NE(status.find("FILE: START.TXT"), std::string::npos) << status;
+    // Inside: our PSP, our DTA, break checking off, our handlers, C:\ current.
+    EXPECT_EQ(inside.psp, psp_seg());
+    EXPECT_TRUE(same_far(inside.dta, own_dta));
+    EXPECT_EQ(inside.brk, 0);
+    EXPECT_TRUE(same_far(inside.v24, isr_address(isr::crit)));
+    EXPECT_TRUE(same_far(inside.v1b, isr_address(isr::brk)));
+    EXPECT_TRUE(same_far(inside.v23, isr_address(isr::brk)));
+    EXPECT_EQ(inside.drive, 'C');
+    EXPECT_EQ(inside.dir, "");
+    EXPECT_EQ(inside.shape, 0x0F00) << "cursor hidden";
+    EXPECT_TRUE(observe() == app) << screen_dump();
+    EXPECT_EQ(sim_drive_dir('C'), "");
+    EXPECT_EQ(suspended, 0);
+    EXPECT_EQ(quit_request, 0);
+    EXPECT_TRUE(vectors_are_ours());
+}
+
+TEST_F(popup, next_popup_continues_where_the_last_one_ended) {
+    steps.push_back(press(ENTER));          // follow the link to OTHER.TXT
+    steps.push_back(press(ESC));
+    open_popup();
+    ASSERT_TRUE(steps.empty());
+    EXPECT_EQ(sim_last_open_psp, psp_seg()) << "the document belongs to our PSP";
+    std::string top;
+    steps.push_back([&] {
+        top = trimmed(sim_row_text(0));
+        sim_key(ESC);
+    });
+    open_popup();
+    EXPECT_EQ(top, "The other page");
+    EXPECT_EQ(sim_current_psp(), APP_PSP);
+}
+
+TEST_F(resident_pc, without_psp_slot_files_belong_to_the_application) {
+    sim_set_psp_slots({});
+    install();
+    EXPECT_EQ(psp_slot_count, 0);
+    run_app();
+    uint16_t inside = 0;
+    steps.push_back(press(ENTER));
+    steps.push_back([&] {
+        inside = sim_current_psp();
+        sim_key(ESC);
+    });
+    hot_key();
+    sim_tick();
+    EXPECT_TRUE(steps.empty());
+    EXPECT_EQ(inside, APP_PSP);
+    EXPECT_EQ(sim_last_open_psp, APP_PSP);
+    EXPECT_EQ(sim_current_psp(), APP_PSP);
+}
+
+TEST_F(popup, graphics_and_40_column_modes_show_nothing) {
+    for (uint8_t mode : {0x13, 0x01, 0x04}) {
+        SCOPED_TRACE(mode);
+        sim_video_mode = mode;
+        app_state app = observe();
+        int copies = sim_video_copies;
+        size_t mark = sim_ports.size();
+        sim_key(ESC);                       // a key the viewer would take
+        open_popup();
+        EXPECT_TRUE(observe() == app);
+        EXPECT_EQ(sim_video_copies, copies);
+        EXPECT_EQ(sim_key_count(), 1) << "nothing read the keyboard";
+        EXPECT_EQ(bios_read_key(), ESC);
+        for (size_t i = mark; i < sim_ports.size(); i++)
+            EXPECT_FALSE(sim_ports[i].out && sim_ports[i].port == 0x43) << "no sound";
+        EXPECT_EQ(suspended, 0);
+        EXPECT_EQ(quit_request, 0);
+    }
+    sim_video_mode = 7;                     // monochrome text is shown
+    steps.push_back(press(ESC));
+    open_popup();
+    EXPECT_TRUE(steps.empty());
+}
+
+// Ctrl-Break (1Bh from the BIOS) and Ctrl-C (23h from DOS) during a popup.
+TEST_F(popup, breaks_reach_neither_the_viewer_nor_the_application) {
+    app_handlers();
+    app_state app = observe();
+    std::string top;
+    steps.push_back([&] {
+        for (uint8_t num : {0x1B, 0x23}) {
+            sim_regs r{};
+            sim_int(num, r);
+        }
+    });
+    steps.push_back([&] {
+        top = trimmed(sim_row_text(0));
+        sim_key(ESC);
+    });
+    open_popup();
+    EXPECT_TRUE(steps.empty()) << "the viewer went on after the breaks";
+    EXPECT_EQ(top, "Resident start page");
+    EXPECT_EQ(sim_taken_calls(0x1B), 0);
+    EXPECT_EQ(sim_taken_calls(0x23), 0);
+    EXPECT_TRUE(observe() == app);
+    EXPECT_EQ(sim_break(), 1) << "break checking on again";
+}
+
+TEST_F(popup, critical_error_shows_the_viewers_box_not_dos_prompt) {
+    app_handlers();
+    far_ptr app24 = sim_vector(0x24);
+    // C: not ready (AH 0: disk error, AL 2: drive C) when OTHER.TXT is opened.
+    sim_crit(sim_op::open, 1, 0x0002, 0x0002, 0x0000);
+    std::string top;
+    steps.push_back(press(ENTER));
+    steps.push_back([&] {
+        top = trimmed(sim_row_text(0));
+        sim_key(ESC);
+    });
+    open_popup();
+    EXPECT_TRUE(steps.empty());
+    EXPECT_EQ(boxes, (std::vector<std::string>{"C: drive not ready"}));
+    EXPECT_EQ(sim_dos_crit_prompts, 0);
+    EXPECT_EQ(sim_taken_calls(0x24), 0) << "the application's handler was not asked either";
+    EXPECT_EQ(top, "Resident start page") << "the view stays";
+    EXPECT_TRUE(same_far(sim_vector(0x24), app24));
+    EXPECT_EQ(crit_ax, 0x0002);
+    EXPECT_EQ(crit_di, 0x0002);
+    EXPECT_EQ(peek_word(crit_dev.seg, crit_dev.off), 0x0000) << "attribute word of the device";
+    // After the popup a critical error is the application's business again.
+    sim_crit(sim_op::open, 1, 0x0002, 0x0002, 0x0000);
+    EXPECT_EQ(dos_open("OTHER.TXT", OPEN_READ), -1);
+    EXPECT_EQ(sim_taken_calls(0x24), 1);
+}
+
+// The help directory cannot be entered after its drive was selected: the
+// user gets his drive and directory back, not the help directory's drive.
+TEST_F(popup, help_directory_failure_restores_the_users_drive) {
+    app_state app = observe();
+    sim_fail(sim_op::chdir, 1);
+    open_popup();
+    EXPECT_EQ(boxes, (std::vector<std::string>{"C:\\: no such directory"}));
+    EXPECT_TRUE(observe() == app) << "drive " << sim_current_drive() << "\n" << screen_dump();
+    EXPECT_EQ(sim_drive_dir('C'), "");
+    EXPECT_EQ(extra_escs, 0) << "the viewer never ran";
+}
+
+TEST_F(popup, unreadable_user_directory_ends_the_popup) {
+    app_state app = observe();
+    sim_fail(sim_op::get_cwd, 1);
+    open_popup();
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(observe() == app);
+    EXPECT_EQ(extra_escs, 0) << "the viewer never ran";
+}
+
+}  // namespace
