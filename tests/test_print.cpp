@@ -97,8 +97,7 @@ TEST_F(print, long_document_reaches_the_printer_in_full_in_several_writes) {
 }
 
 TEST_F(print, printer_that_cannot_be_opened) {
-    sim_fail(sim_op::open, 1);
-    sim_fail(sim_op::open, 2);                       // and the LPT\LPT1 fallback
+    sim_fail(sim_op::open, 1);                       // the LPT\LPT1 fallback finds no LPT directory
     print_and_check_view();
     EXPECT_EQ(boxes, texts{"LPT1: file not found"});
     EXPECT_EQ(printed(), "");

@@ -36,11 +36,9 @@ uint16_t *find_mark_back(uint16_t *cell, uint8_t ch) {
     }
 }
 
+// On one row, a left of b is the same as a before b in reading order.
 int16_t same_row(const uint16_t *a, const uint16_t *b) {
-    int16_t ra, ca, rb, cb;
-    cell_pos(a, &ra, &ca);
-    cell_pos(b, &rb, &cb);
-    return ra == rb && ca < cb;
+    return a < b && byte_offset(a) / ROW_BYTES == byte_offset(b) / ROW_BYTES;
 }
 
 // Only the first open mark at or after cell is tried, with the first close
@@ -110,10 +108,9 @@ void screen_link_text(char *name) {
 // cells of the page (an odd or far offset comes from a record made on
 // another kind of page), on one row, holding the two marks.
 static bool recorded_link(int16_t open_off, int16_t close_off, uint16_t **open, uint16_t **close) {
-    if (open_off < 0 || close_off <= open_off || close_off >= SCREEN_BYTES) return false;
-    if ((open_off | close_off) & 1) return false;
-    *open = scr_first + open_off / 2;
-    *close = scr_first + close_off / 2;
+    if (open_off < 0 || close_off >= SCREEN_BYTES || ((open_off | close_off) & 1)) return false;
+    *open = scr_first + (open_off >> 1);
+    *close = scr_first + (close_off >> 1);
     return same_row(*open, *close) && cell_char(*open) == link_open && cell_char(*close) == link_close;
 }
 
