@@ -28,13 +28,13 @@ inline uint8_t sim_ah(const sim_regs &r) { return (uint8_t)(r.ax >> 8); }
 // interrupts.cpp: run whatever vector num holds, as an INT instruction would.
 void sim_int(uint8_t num, sim_regs &r);
 void sim_reset_vectors();
+uint8_t sim_pressed_char();      // the character sim_press gives the BIOS
 // bios.cpp: the services behind the default BIOS vectors.
 void sim_bios_service(uint8_t num, sim_regs &r);
 void sim_reset_bios();
 void sim_advance_ticks(uint32_t n);
 // dos_process.cpp
 void sim_reset_process();
-void sim_dos_service(uint8_t num, sim_regs &r);   // DOS's own INT 24h / 28h ...
 uint16_t sim_get_current_psp();
 // dos_drives.cpp / dos_files.cpp
 void sim_reset_drives();
@@ -49,8 +49,9 @@ bool sim_host_lookup(const sim_path &p, std::string &host, bool &is_dir);
 struct sim_fault_hit { bool fail; bool short_write; uint16_t written; };
 sim_fault_hit sim_fault_check(sim_op op);
 void sim_reset_faults();
-// ports and memory
+void sim_dos_service(uint8_t num, sim_regs &r);   // DOS's own INT 24h / 28h ...
+// memory.cpp, ports.cpp
 void sim_reset_memory();
 void sim_reset_ports();
+// run.cpp: 4Ch and 31h end the program and return from sim_run.
 [[noreturn]] void sim_leave(sim_end how);
-uint8_t sim_pressed_char();      // the character sim_press gives the BIOS

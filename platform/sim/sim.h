@@ -27,6 +27,7 @@ sim_end sim_run(void (*fn)());
 extern int sim_exit_code;                 // after sim_end::exited
 extern uint16_t sim_kept_paras;           // after sim_end::kept
 extern std::string sim_console;           // all text printed through 09h, without the '$'
+                                          // (and what 40h writes to CON)
 
 [[noreturn]] void sim_fatal(const char *why);   // the simulation cannot go on (test bug)
 
@@ -63,7 +64,7 @@ void sim_key_at(uint32_t tick, uint16_t ax);   // enters the buffer once the tic
 int sim_key_count();                       // keys waiting in the BIOS buffer
 extern uint32_t sim_tick_count;            // BIOS tick count since midnight
 extern uint32_t sim_ticks_per_poll;        // ticks that pass at every empty 16h/01h (default 1)
-extern int sim_int28_count;                // INT 28h issued so far
+extern int sim_int28_count;                // INT 28h issued so far by the program (dos_idle)
 // Called at every empty 16h/01h poll, before time passes: a front end (the
 // terminal edition) reads its own input here and feeds it with sim_key.
 extern void (*sim_idle_hook)();
