@@ -25,7 +25,7 @@ dos_objects(dos_platform ${DOS_PLATFORM_SOURCES})
 dos_objects(dos_parts ${PART_SOURCES})
 
 # While subsystems are still missing, POPHELP_ALLOW_MISSING links the .COM
-# anyway (calls to a missing function jump to nowhere) and lists them.
+# anyway: a call to a missing function jumps to nowhere.
 set(DOS_LD_EXTRA "")
 if(POPHELP_ALLOW_MISSING)
   set(DOS_LD_EXTRA --unresolved-symbols=ignore-all)
