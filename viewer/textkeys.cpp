@@ -37,30 +37,24 @@ int16_t find_link_up(int16_t from, int16_t to, int16_t *start, int16_t *end) {
     return -1;
 }
 
+// The first link that opens in the window becomes the selection's columns,
+// or -1 and -1 when there is none.
+static int16_t take_visible_link(int16_t line, int16_t offset) {
+    if (find_visible_link(line, offset, &link_start, &link_end)) return 1;
+    link_start = link_end = -1;
+    return 0;
+}
+
 // The selection follows the new current line; link_shown keeps its state.
 void scroll_page(int16_t top, int16_t bottom, int16_t line) {
     page_top = top;
     page_bottom = bottom;
-    int16_t start, end;
-    if (find_visible_link(line, hscroll, &start, &end)) {
-        link_start = start;
-        link_end = end;
-    } else {
-        link_start = link_end = -1;
-    }
+    take_visible_link(line, hscroll);
     render_page(line, hscroll);
 }
 
 void set_offset(int16_t shown, int16_t line, int16_t offset) {
-    int16_t start, end;
-    if (find_visible_link(line, offset, &start, &end)) {
-        link_start = start;
-        link_end = end;
-        link_shown = 1;
-    } else {
-        link_shown = shown;
-        link_start = link_end = -1;
-    }
+    link_shown = take_visible_link(line, offset) ? 1 : shown;
     show_page(line, offset);
 }
 
@@ -68,15 +62,12 @@ void set_offset(int16_t shown, int16_t line, int16_t offset) {
 void move_cursor(int16_t old_line, int16_t new_line) {
     cur_line = new_line;
     paint_row(plain_attr, old_line, 0, SCREEN_COLS - 1);
-    int16_t start, end;
-    if (find_visible_link(new_line, hscroll, &start, &end)) {
-        link_start = start;
-        link_end = end;
-        paint_row(select_attr, new_line, (int16_t)(start - hscroll), (int16_t)(end - hscroll));
-    } else {
-        link_start = link_end = -1;
-        paint_row(select_attr, new_line, 0, SCREEN_COLS - 1);
+    int16_t first = 0, last = SCREEN_COLS - 1;      // the line cursor
+    if (take_visible_link(new_line, hscroll)) {
+        first = (int16_t)(link_start - hscroll);
+        last = (int16_t)(link_end - hscroll);
     }
+    paint_row(select_attr, new_line, first, last);
     video_put(shadow_screen, 0, SCREEN_BYTES);
 }
 
