@@ -12,4 +12,4 @@ extra=""
 [ -n "$POPHELP_ALLOW_MISSING" ] && extra="-DPOPHELP_ALLOW_MISSING=ON"
 [ -f "$out/CMakeCache.txt" ] || cmake -S "$here" -B "$out" -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE= $extra >/dev/null
-cmake --build "$out" -j "${JOBS:-4}" >"$out/build.log" 2>&1 || { cat "$out/build.log" >&2; exit 1; }
+cmake --build "$out" -j "${JOBS:-4}" >"$out/build.log" 2>&1 || { tail -40 "$out/build.log" >&2; exit 1; }

@@ -77,7 +77,11 @@ std::string screen_page() {
     return img;
 }
 
+// Written once: the viewer only reads the help set.
 void help_set() {
+    static bool written;
+    if (written) return;
+    written = true;
     fuzz::clear_root();
     mkdir((fuzz::root() + "/SUB").c_str(), 0755);
     mkdir((fuzz::root() + "/FAL").c_str(), 0755);

@@ -1,0 +1,51 @@
+# Fuzzers, the benchmark program and the DOS test application, with their
+# CTest registrations.  Included from the top-level CMakeLists.txt.
+
+# ---------------------------------------------------------------- fuzzers
+# The fuzz entry points also run inside the g++ test build, replaying the
+# seeds and saved findings (tests/test_fuzz_regressions.cpp).
+if(TARGET test_fuzz_regressions)
+  target_sources(test_fuzz_regressions PRIVATE
+    tests/fuzz/common.cpp tests/fuzz/fuzz_document.cpp tests/fuzz/fuzz_screen.cpp
+    tests/fuzz/fuzz_keys.cpp)
+endif()
+
+# fuzz_short: about 20 s per target, after building them with clang (the
+# first run also compiles); skipped when clang++ is missing.
+set(FUZZ_DIR ${CMAKE_BINARY_DIR}/fuzz)
+set(FUZZ_ENV "")
+if(POPHELP_ALLOW_MISSING)
+  set(FUZZ_ENV "POPHELP_ALLOW_MISSING=1")
+endif()
+add_test(NAME fuzz_short COMMAND sh ${CMAKE_SOURCE_DIR}/tests/fuzz/run.sh 20 ${FUZZ_DIR})
+set_tests_properties(fuzz_short PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900
+  ENVIRONMENT "${FUZZ_ENV}" RUN_SERIAL TRUE)
+
+# The long run (make fuzz): FUZZ_SECONDS per target, 300 unless given.
+add_custom_target(fuzz
+  COMMAND sh ${CMAKE_SOURCE_DIR}/tests/fuzz/run.sh "" ${FUZZ_DIR}
+  USES_TERMINAL VERBATIM)
+
+# ---------------------------------------------------------------- benchmark
+# The load-and-draw measurement under callgrind, built without sanitizers.
+file(GLOB BENCH_SIM_SOURCES CONFIGURE_DEPENDS platform/sim/*.cpp)
+add_executable(bench_host EXCLUDE_FROM_ALL tools/bench/bench.cpp ${PART_SOURCES} ${BENCH_SIM_SOURCES})
+target_include_directories(bench_host PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_options(bench_host PRIVATE -O2 -g -Wall -Wno-unused-parameter)
+if(POPHELP_ALLOW_MISSING)
+  target_compile_options(bench_host PRIVATE -fno-pie)
+  target_link_options(bench_host PRIVATE -no-pie -Wl,--unresolved-symbols=ignore-all)
+endif()
+
+# ---------------------------------------------------------------- DOS test application
+if(COMMAND dos_program)
+  dos_objects(dos_testapp_obj tests/app/testapp.cpp)
+  dos_program(dos_testapp TESTAPP.COM LIBS dos_platform dos_testapp_obj)
+  # The memory walker of make bench: the resident size from the MCB chain.
+  dos_objects(dos_memwalk_obj tools/bench/memwalk.cpp)
+  dos_program(dos_memwalk MEMWALK.COM LIBS dos_platform dos_memwalk_obj)
+  if(DOSBOX AND Python3_FOUND)
+    add_test(NAME dosbox_testapp COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/app/test_testapp.py)
+    set_tests_properties(dosbox_testapp PROPERTIES ENVIRONMENT "${DOSBOX_ENV}" TIMEOUT 120)
+  endif()
+endif()

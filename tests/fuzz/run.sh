@@ -1,0 +1,32 @@
+#!/bin/sh
+# Runs the three fuzz targets one after another, SECONDS each (default 300),
+# from the seeds in tests/fuzz/corpus/ plus what earlier runs found in
+# DIR/corpus/.  A crash leaves its input in DIR/crashes/ and fails the run:
+# turn it into a case of tests/test_fuzz_regressions.cpp.
+# Usage: run.sh [SECONDS] [DIR]; exits 77 (skipped) without clang++.
+here=$(cd "$(dirname "$0")" && pwd)
+secs=${1:-${FUZZ_SECONDS:-300}}
+out=${2:-$here/../../build/fuzz}
+sh "$here/build.sh" "$out" || exit $?
+mkdir -p "$out/crashes"
+failed=""
+for t in document screen keys; do
+    mkdir -p "$out/corpus/$t"
+    dict=""
+    [ "$t" = document ] && dict="-dict=$here/document.dict"
+    echo "fuzz_$t: $secs s"
+    # A hung input is a fault too: -timeout per input, and a hard stop.
+    timeout -k 5 $((secs + 60)) "$out/fuzz_$t" -max_total_time="$secs" -timeout=20 -rss_limit_mb=1024 \
+        -print_final_stats=1 -artifact_prefix="$out/crashes/$t-" $dict \
+        "$out/corpus/$t" "$here/corpus/$t" >"$out/fuzz_$t.log" 2>&1
+    rc=$?
+    grep -E "^(stat::number_of_executed_units|stat::new_units_added|Done)" "$out/fuzz_$t.log" | sed 's/^/  /'
+    if [ $rc -ne 0 ]; then
+        failed="$failed $t"
+        echo "  FAILED (exit $rc); log: $out/fuzz_$t.log"
+        grep -E "ERROR|fuzz check failed|SUMMARY|Test unit written" "$out/fuzz_$t.log" | head -5 | sed 's/^/  /'
+    fi
+done
+[ -z "$failed" ] && { echo "no crashes"; exit 0; }
+echo "crashes in:$failed (inputs in $out/crashes/)"
+exit 1
