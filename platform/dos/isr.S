@@ -1,0 +1,172 @@
+// Interrupt entry points around the handler bodies of resident/: registers
+// saved, our data segment and a stack of ours, chaining to saved vectors.
+//
+// Compiled code assumes SS = DS = ES.  An entry that arrives on someone
+// else's stack (the application's, DOS's, the BIOS's) moves to ours at
+// isr_sp: the top of the entry stack, or, while a popup runs, the point
+// below which call_on_stack left that stack free.  An entry that arrives on
+// one of our own stacks (nested in a popup) goes on there.
+        .code16
+        .text
+
+        .globl  isr_ds
+isr_ds: .word   0               // our DS, stored by isr_address before any vector points here
+
+// Every register on the interrupted stack, our DS and ES, direction up, then
+// our stack; the interrupted SS and ESP go on top of it.  Keeps AX, SI, DI, BP.
+.macro ENTER
+        pushal
+        pushw   %ds
+        pushw   %es
+        movw    %cs:isr_ds, %ds
+        movw    %cs:isr_ds, %es
+        cld
+        movw    %ss, %dx
+        movl    %esp, %ecx
+        movw    %ds, %bx
+        cmpw    %bx, %dx
+        je      1f
+        movw    %bx, %ss        // the interrupt cleared IF: SS and ESP change together
+        movzwl  isr_sp, %esp
+1:      pushl   %edx
+        pushl   %ecx
+.endm
+
+// Back to the interrupted stack, which holds the saved registers.
+.macro LEAVE_STACK
+        popl    %ecx
+        popl    %edx
+        cli
+        movw    %dx, %ss
+        movl    %ecx, %esp
+.endm
+
+.macro RESTORE
+        popw    %es
+        popw    %ds
+        popal
+.endm
+
+// Calls the far pointer vec as an interrupt: flags, return address, then a
+// far return into the saved handler.  No register or flag is changed on the
+// way in, so the saved handler sees exactly what we were given.
+.macro CHAIN vec
+        pushfw
+        pushw   %cs
+        pushw   $.Lback\@
+        pushw   $\vec           // replaced by the handler's segment
+        pushw   $\vec           // replaced by its offset
+        jmp     chain_common
+.Lback\@:
+.endm
+
+chain_common:
+        pushw   %bp
+        movw    %sp, %bp
+        pushw   %ds
+        pushw   %bx
+        movw    %cs:isr_ds, %ds
+        movw    2(%bp), %bx
+        pushw   (%bx)
+        popw    2(%bp)
+        pushw   2(%bx)
+        popw    4(%bp)
+        popw    %bx
+        popw    %ds
+        popw    %bp
+        lret
+
+// INT 09h: the body says whether the key goes on to the saved handler.
+isr_key:
+        ENTER
+        calll   _Z11key_handlerv
+        LEAVE_STACK
+        testw   %ax, %ax
+        RESTORE
+        jz      1f
+        CHAIN   old_int09
+1:      iret
+
+// INT 1Ch and INT 28h: the saved handler first, on the stack we came on.
+isr_tick:
+        CHAIN   old_int1c
+        ENTER
+        calll   _Z12tick_handlerv
+        LEAVE_STACK
+        RESTORE
+        iret
+
+isr_idle:
+        CHAIN   old_int28
+        ENTER
+        calll   _Z12idle_handlerv
+        LEAVE_STACK
+        RESTORE
+        iret
+
+// INT 24h during a popup: the body records the error; its AL goes back to DOS.
+isr_crit:
+        ENTER
+        pushl   %esi
+        pushl   %ebp
+        pushl   %edi
+        pushl   %eax
+        calll   _Z12crit_handlertttt
+        LEAVE_STACK
+        movw    %sp, %bp
+        movb    %al, 32(%bp)    // AL in the saved EAX, above ES, DS and EDI..ECX
+        RESTORE
+        iret
+
+// INT 1Bh and INT 23h during a popup: Ctrl-Break and Ctrl-C are dropped.
+isr_brk:
+        iret
+
+// INT 10h and INT 13h: count the calls in progress.  The counters change in
+// one instruction each, with interrupts off.
+isr_video:
+        pushw   %ds
+        movw    %cs:isr_ds, %ds
+        incw    video_busy
+        popw    %ds
+        CHAIN   old_int10
+        pushw   %ds
+        movw    %cs:isr_ds, %ds
+        decw    video_busy
+        popw    %ds
+        iret
+
+// The disk status comes back in the carry flag: the caller gets the flags
+// the saved handler returned, not the ones it pushed.
+isr_disk:
+        pushw   %ds
+        movw    %cs:isr_ds, %ds
+        incw    disk_busy
+        popw    %ds
+        CHAIN   old_int13
+        pushfw
+        pushw   %ds
+        movw    %cs:isr_ds, %ds
+        decw    disk_busy
+        popw    %ds
+        popfw
+        lret    $2
+
+        .section .rodata
+        .balign 2
+        .globl  isr_entries
+isr_entries:                    // in the order of enum class isr
+        .word   isr_key, isr_tick, isr_idle, isr_disk, isr_video, isr_crit, isr_brk
+
+        .section .data
+        .balign 2
+        .globl  isr_sp
+isr_sp: .word   isr_stack_top
+
+        .section .bss
+        .balign 2
+isr_stack:
+        .space  512
+isr_stack_top:
+
+        .section .note.GNU-stack, "", @progbits
