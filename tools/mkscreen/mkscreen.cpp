@@ -98,10 +98,11 @@ static bool add_row(screen &s, const std::string &text, const char *in, int line
             do put(s, col, ' '); while (col % 8);
             pos++;
         } else {
+            size_t at = pos;
             long u = decode_utf8(text, pos);
             int ch = u < 0 ? -1 : unicode_to_cp437((char32_t)u);
             if (ch < 0)
-                return fail(in, line, "character at byte " + std::to_string(pos + 1) +
+                return fail(in, line, "character at byte " + std::to_string(at + 1) +
                             " is not in the PC character set; give its code as {#HH}");
             put(s, col, (uint8_t)ch);
         }

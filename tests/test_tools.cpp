@@ -1,0 +1,243 @@
+// The tools for help authors: mkscreen and helpcheck, run as the author would.
+#include "tests/support.h"
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace {
+
+std::string build_dir() {
+    const char *b = getenv("POPHELP_BUILD");
+    return b ? b : ".";
+}
+
+std::string source_dir() {
+    const char *s = getenv("POPHELP_SOURCE");
+    return s ? s : "..";
+}
+
+std::string slurp(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool exists(const std::string &path) { return std::ifstream(path).good(); }
+
+struct run_result {
+    int code;
+    std::string out, err;
+};
+
+// Runs a tool of the build with the arguments (each quoted).
+run_result run_tool(const std::string &tool, std::initializer_list<std::string> args) {
+    std::string dir = temp_dir(), cmd = build_dir() + "/tools/" + tool + "/" + tool;
+    for (const std::string &a : args) cmd += " '" + a + "'";
+    cmd += " >" + dir + "/out 2>" + dir + "/err";
+    int status = system(cmd.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir + "/out"), slurp(dir + "/err")};
+}
+
+// ---------------------------------------------------------------- mkscreen
+struct mkscreen_fixture : ::testing::Test {
+    std::string dir = temp_dir();
+    std::string in = dir + "/screen.txt", out = dir + "/SCREEN.SCR";
+
+    run_result make(const std::string &description) {
+        write_file(dir, "screen.txt", description);
+        return run_tool("mkscreen", {in, out});
+    }
+    uint8_t ch(const std::string &img, int row, int col) { return (uint8_t)img[row * 160 + col * 2]; }
+    uint8_t attr(const std::string &img, int row, int col) { return (uint8_t)img[row * 160 + col * 2 + 1]; }
+};
+
+TEST_F(mkscreen_fixture, markup_becomes_cells) {
+    run_result r = make("Plain\n"
+                        "@rem not a row\n"
+                        "@attr 1F\n"
+                        "A{4E}B{#C9}{{\tT\n"
+                        "@@at\r\n"
+                        "\xE2\x95\x94\xE2\x95\x90<HELP.TXT>\n"
+                        "@attr 70\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::string img = slurp(out);
+    ASSERT_EQ(img.size(), 4000u);
+    struct cell { int row, col; uint8_t ch, attr; } cases[] = {
+        {0, 0, 'P', 0x07}, {0, 4, 'n', 0x07}, {0, 5, ' ', 0x07}, {0, 79, ' ', 0x07},   // padded
+        {1, 0, 'A', 0x1F}, {1, 1, 'B', 0x4E}, {1, 2, 0xC9, 0x4E}, {1, 3, '{', 0x4E},
+        {1, 4, ' ', 0x4E}, {1, 7, ' ', 0x4E}, {1, 8, 'T', 0x4E}, {1, 79, ' ', 0x4E},   // tab to 8
+        {2, 0, '@', 0x4E}, {2, 1, 'a', 0x4E}, {2, 2, 't', 0x4E},                     // @@, CR LF
+        {3, 0, 0xC9, 0x4E}, {3, 1, 0xCD, 0x4E}, {3, 2, '<', 0x4E}, {3, 11, '>', 0x4E},  // UTF-8
+        {4, 0, ' ', 0x70}, {24, 79, ' ', 0x70},                                      // missing rows
+    };
+    for (const cell &c : cases) {
+        EXPECT_EQ(ch(img, c.row, c.col), c.ch) << "row " << c.row << " col " << c.col;
+        EXPECT_EQ(attr(img, c.row, c.col), c.attr) << "row " << c.row << " col " << c.col;
+    }
+}
+
+TEST_F(mkscreen_fixture, exactly_80_by_25_fits) {
+    std::string desc;
+    for (int i = 0; i < 25; i++) desc += std::string(80, (char)('A' + i % 26)) + "\n";
+    ASSERT_EQ(make(desc).code, 0);
+    std::string img = slurp(out);
+    EXPECT_EQ(ch(img, 24, 79), 'Y');
+    EXPECT_EQ(ch(img, 0, 0), 'A');
+}
+
+TEST_F(mkscreen_fixture, input_that_does_not_fit_is_refused) {
+    std::string rows25;
+    for (int i = 0; i < 25; i++) rows25 += "row\n";
+    struct { std::string desc, message; } cases[] = {
+        {"ok\n" + std::string(81, 'x') + "\n", ":2: row 2 is 81 columns wide: a row holds 80\n"},
+        {std::string(78, 'x') + "\tx\n", ":1: row 1 is 81 columns wide: a row holds 80\n"},
+        {std::string(79, 'x') + "{#C9}{#C9}\n", ":1: row 1 is 81 columns wide: a row holds 80\n"},
+        {rows25 + "@rem fine\nrow 26\n", ":27: more than 25 rows: a screen holds 25\n"},
+        {"a{1G}b\n", ":1: bad escape at column 2: use {HH}, {#HH} or {{\n"},
+        {"a{1F\n", ":1: bad escape at column 2: use {HH}, {#HH} or {{\n"},
+        {"@attr 1\n", ":1: @attr needs two hex digits, as in @attr 1F\n"},
+        {"@colour 1F\n", ":1: unknown command; use @attr, @rem, or @@ for a row beginning with @\n"},
+        {"price \xE2\x82\xAC""5\n",
+         ":1: character at byte 7 is not in the PC character set; give its code as {#HH}\n"},
+    };
+    for (auto &c : cases) {
+        remove(out.c_str());
+        run_result r = make(c.desc);
+        EXPECT_EQ(r.code, 1) << c.message;
+        EXPECT_EQ(r.err, in + c.message);
+        EXPECT_FALSE(exists(out)) << "no file is written for " << c.message;
+    }
+}
+
+TEST_F(mkscreen_fixture, usage_without_arguments) {
+    run_result r = run_tool("mkscreen", {});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("usage: mkscreen IN OUT"), std::string::npos);
+    EXPECT_NE(r.err.find("@attr HH"), std::string::npos);
+}
+
+// The screen images of the shipped help set are what their descriptions make.
+TEST_F(mkscreen_fixture, shipped_screen_images_match_their_descriptions) {
+    std::string desc = source_dir() + "/tools/mkscreen/screens/KEYBOARD.txt";
+    ASSERT_EQ(run_tool("mkscreen", {desc, out}).code, 0);
+    std::string made = slurp(out);
+    EXPECT_EQ(made.size(), 4000u);
+    EXPECT_TRUE(made == slurp(source_dir() + "/helpset/KEYBOARD.SCR"))
+        << "helpset/KEYBOARD.SCR is out of date: cmake --build BUILD --target screens";
+}
+
+// ---------------------------------------------------------------- helpcheck
+std::string crlf(std::initializer_list<std::string> lines) {
+    std::string s;
+    for (const std::string &l : lines) s += l + "\r\n";
+    return s;
+}
+
+// A screen image with texts at the given rows, column 0.
+std::string screen_image(std::initializer_list<std::pair<int, std::string>> rows) {
+    std::string img;
+    for (int i = 0; i < 2000; i++) img += " \x07";
+    for (auto &[row, text] : rows)
+        for (size_t i = 0; i < text.size(); i++) img[(row * 80 + i) * 2] = text[i];
+    return img;
+}
+
+TEST(helpcheck, clean_help_set_reports_nothing) {
+    std::string dir = temp_dir();
+    write_file(dir, "START.TXT", crlf({"Index", "<GUIDE.TXT 2 1> <GUIDE.TXT -Second> <CD SUB>",
+                                       "<PIC.SCR> <help.txt> <LINKS.TXT>"}));
+    write_file(dir, "HELP.TXT", crlf({"Keys", "<START.TXT>"}));
+    std::string guide;
+    for (int i = 1; i <= 30; i++) guide += "guide line " + std::to_string(i) + (i == 25 ? " Second" : "") + "\r\n";
+    write_file(dir, "GUIDE.TXT", guide);
+    write_file(dir, "SUB/START.TXT", crlf({"<START.TXT> <CD ..> <NOTE.TXT>"}));
+    write_file(dir, "SUB/NOTE.TXT", crlf({"note"}));
+    write_file(dir, "LIN/LINKS.TXT", crlf({"<GUIDE.TXT 1 3>"}));   // found by its first three letters
+    write_file(dir, "PIC.SCR", screen_image({{0, "<START.TXT>"}, {24, "<HELP.TXT>"}}));
+    run_result r = run_tool("helpcheck", {dir});
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "helpcheck: 7 documents, 13 links, 0 problems\n");
+}
+
+TEST(helpcheck, every_kind_of_problem_with_file_and_line) {
+    std::string dir = temp_dir();
+    write_file(dir, "START.TXT",
+               crlf({"Index", "<MISSING.TXT>  <SHORT.TXT 2 1>", "<SHORT.TXT -nowhere> <SHORT.TXT -here>",
+                     "<SHORT.TXT 9,9>", "<CD NODIR>", "<CD EMPTY>", "<CD SUB>", "<PIC.SCR 2>",
+                     "<LONGDOC.TXT> <MANY.TXT>", "<>", "<" + std::string(85, 'A') + ">", "<WIDE.TXT>",
+                     "<AB.TXT>"}));
+    write_file(dir, "HELP.TXT", crlf({"Help", "<START.TXT>"}));
+    write_file(dir, "SHORT.TXT", crlf({"one", "two", "here"}));
+    write_file(dir, "EMPTY/README", "not a help directory");
+    write_file(dir, "SUB/START.TXT", crlf({"<START.TXT 1 3>"}));
+    std::string pool;
+    for (int i = 0; i < 401; i++) pool += std::string(60, 'x') + "\r\n";
+    write_file(dir, "LON/LONGDOC.TXT", pool);
+    std::string many;
+    for (int i = 0; i < 402; i++) many += "m\r\n";
+    write_file(dir, "MANY.TXT", many);
+    write_file(dir, "WIDE.TXT", crlf({"a\t" + std::string(300, 'b'), "<START.TXT>"}));
+    write_file(dir, "PIC.SCR", screen_image({{0, "<START.TXT>"}, {3, "<CD SUB>"}, {5, "< stray"},
+                                             {6, "<HELP.TXT> <GONE.TXT>"}, {7, "<  >"}}));
+    std::string four;
+    while (four.size() < 4000) four += "line of text\r\n";
+    write_file(dir, "FOUR.TXT", four.substr(0, 4000));
+    write_file(dir, "ORPHAN.TXT", crlf({"<NOPE.TXT>"}));
+    run_result r = run_tool("helpcheck", {dir});
+    EXPECT_EQ(r.code, 1);
+    std::string a85(85, 'A'), a79(79, 'A');
+    EXPECT_EQ(r.out,
+              "START.TXT:2: <MISSING.TXT>: document MISSING.TXT not found\n"
+              "START.TXT:2: <SHORT.TXT 2 1>: page 2 line 1 is past the end of SHORT.TXT (3 lines)\n"
+              "START.TXT:3: <SHORT.TXT -nowhere>: \"nowhere\" does not occur in SHORT.TXT\n"
+              "START.TXT:4: <SHORT.TXT 9,9>: \"9,9\" is neither a page and line (page 1-15, line 0-24)"
+              " nor a search (-text)\n"
+              "START.TXT:5: <CD NODIR>: no directory NODIR\n"
+              "START.TXT:6: <CD EMPTY>: no START.TXT in EMPTY\n"
+              "START.TXT:8: <PIC.SCR 2>: PIC.SCR is a screen image: the argument is not used\n"
+              "START.TXT:10: <>: no document name\n"
+              "START.TXT:11: <" + a85 + ">: the name has 85 characters, the viewer uses the first 79\n"
+              "START.TXT:11: <" + a85 + ">: document " + a79 + " not found\n"
+              "START.TXT:13: <AB.TXT>: document AB.TXT not found\n"
+              "SUB/START.TXT:1: <START.TXT 1 3>: page 1 line 3 is past the end of START.TXT (1 line)\n"
+              "PIC.SCR:4: <CD SUB>: a link on a screen image cannot change the directory\n"
+              "PIC.SCR:7: <GONE.TXT>: document GONE.TXT not found\n"
+              "PIC.SCR:8: <  >: no document name\n"
+              "LON/LONGDOC.TXT:328: more than 19,999 bytes of line storage:"
+              " this line and the 73 after it are left out\n"
+              "MANY.TXT:401: more than 400 lines: this line and the 1 after it are left out\n"
+              "WIDE.TXT:1: line of 308 characters after tab expansion: only the first 255 are shown\n"
+              "FOUR.TXT: exactly 4000 bytes of text: the viewer shows it as a screen image\n"
+              "ORPHAN.TXT:1: <NOPE.TXT>: document NOPE.TXT not found\n");
+}
+
+TEST(helpcheck, stray_marks_on_a_screen_image_hide_a_link_from_down_and_up) {
+    std::string dir = temp_dir();
+    write_file(dir, "HELP.TXT", crlf({"help"}));
+    // Down stops at the stray open mark of row 2, Up at the stray close mark
+    // of row 4: the link between them cannot be selected.
+    write_file(dir, "START.TXT", screen_image({{0, "<HELP.TXT>"}, {1, "<"}, {2, "<HELP.TXT>"}, {3, ">"}}));
+    run_result r = run_tool("helpcheck", {dir});
+    EXPECT_EQ(r.out, "START.TXT:3: <HELP.TXT>: Down and Up cannot select it:"
+                     " a mark without its partner stands before it\n");
+    EXPECT_EQ(r.code, 1);
+    write_file(dir, "START.TXT", screen_image({{0, "<HELP.TXT>"}, {1, "<"}, {2, "<HELP.TXT>"}}));
+    EXPECT_EQ(run_tool("helpcheck", {dir}).out, "") << "Up from the end reaches it";
+}
+
+TEST(helpcheck, missing_start_and_help_documents) {
+    std::string dir = temp_dir();
+    write_file(dir, "OTHER.TXT", crlf({"x"}));
+    run_result r = run_tool("helpcheck", {dir});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "START.TXT: not found: PopHelp does not start without it\n"
+                     "HELP.TXT: not found: F1 shows \"file not found\"\n");
+    EXPECT_EQ(run_tool("helpcheck", {dir + "/none"}).code, 1);
+    EXPECT_NE(run_tool("helpcheck", {}).err.find("usage: helpcheck DIR"), std::string::npos);
+}
+
+}  // namespace
