@@ -1,0 +1,66 @@
+#!/bin/sh
+# make bench: sizes, DOS reads, video traffic and instruction counts of the
+# build in BUILD (default build), printed as a Markdown table.  A report, not
+# a test: nothing here fails on a number.
+here=$(cd "$(dirname "$0")" && pwd)
+top=$(dirname "$here")
+build=$(cd "${1:-$top/build}" && pwd) || exit 1
+dos=$build/dos
+cmake --build "$build" --target bench_host -j "${JOBS:-4}" >/dev/null 2>&1 ||
+    echo "bench_host did not build: host rows are n/a" >&2
+
+row() { printf '| %s | %s | %s |\n' "$1" "$2" "$3"; }
+
+echo "| Measure | Value | Expected |"
+echo "|---|---|---|"
+
+# ---------------------------------------------------------------- sizes
+if [ -f "$dos/POPHELP.COM" ]; then
+    com=$(wc -c <"$dos/POPHELP.COM" | tr -d ' ')
+    row "POPHELP.COM file size" "$com bytes" "at most 65,280"
+else
+    row "POPHELP.COM file size" "n/a (not built)" "at most 65,280"
+fi
+if [ -f "$dos/sizes.txt" ]; then
+    est=$(sed -n 's/^ *resident *\([0-9]*\) bytes = \([0-9]*\) paragraphs.*/\1 bytes (\2 paragraphs)/p' "$dos/sizes.txt")
+    [ -n "$est" ] && row "Resident size, linker estimate" "$est" "PSP + code + data to 50 bytes above the popup stack"
+fi
+res="n/a"
+if command -v dosbox >/dev/null 2>&1; then
+    out=$(POPHELP_DOS="$dos" timeout 90 python3 "$here/bench/resident.py" 2>/dev/null | head -1)
+    case "$out" in
+        [0-9]*) set -- $out; res="$(($1 * 16)) bytes ($1 paragraphs) + environment $(($2 * 16)) bytes" ;;
+        n/a*) res="$out" ;;
+    esac
+else
+    res="n/a (no dosbox)"
+fi
+row "Resident size, MCB walk in DOSBox" "$res" "the program block kept by INT 21h AH=31h"
+
+# ---------------------------------------------------------------- host counters
+bench=$build/bench_host
+if [ -x "$bench" ]; then
+    counts=$("$bench" counts)
+    for n in 1 4096 4097 19999; do
+        r=$(echo "$counts" | awk -v n=$n '$1 == "reads" && $2 == n { print $3 }')
+        data=$(( (n + 4095) / 4096 ))
+        row "DOS reads (3Fh) to load a $n-byte document" "${r:-n/a}" "$data with data + 2 at end of file"
+    done
+    v() { echo "$counts" | awk -v k="$1" '$1 == "video" && $2 == k { print $3 }'; }
+    row "Video bytes, Down to the next link" "$(v down)" "4000 (one redraw)"
+    row "Video bytes, Enter on a link" "$(v enter)" "4000 (one redraw)"
+    row "Video bytes, PgDn that beeps" "$(v pgdn-beep)" "0"
+    row "Video bytes, unknown key (beeps)" "$(v x-beep)" "0"
+    if command -v valgrind >/dev/null 2>&1; then
+        tmp=$(mktemp -d)
+        ir=$(cd "$tmp" && timeout 300 valgrind --tool=callgrind --callgrind-out-file="$tmp/cg" \
+                 --toggle-collect='load_and_draw()' "$bench" load 2>&1 |
+             sed -n 's/.*Collected : *\([0-9]*\).*/\1/p')
+        rm -rf "$tmp"
+        row "Instructions, load 400 lines / 19,999 bytes and draw page 1 (host, callgrind)" "${ir:-n/a}" "-"
+    else
+        row "Instructions, load and draw the largest document" "n/a (no valgrind)" "-"
+    fi
+else
+    row "Host measurements" "n/a (bench_host not built)" "-"
+fi
