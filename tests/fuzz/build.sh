@@ -8,8 +8,9 @@ if ! command -v clang++ >/dev/null 2>&1; then
     echo "clang++ not found: the fuzz targets need clang with libFuzzer (Debian: clang)" >&2
     exit 77
 fi
-extra=""
-[ -n "$POPHELP_ALLOW_MISSING" ] && extra="-DPOPHELP_ALLOW_MISSING=ON"
-[ -f "$out/CMakeCache.txt" ] || cmake -S "$here" -B "$out" -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_BUILD_TYPE= $extra >/dev/null
+mkdir -p "$out"
+missing=OFF
+[ -n "$POPHELP_ALLOW_MISSING" ] && missing=ON
+cmake -S "$here" -B "$out" -DCMAKE_CXX_COMPILER=clang++ -DPOPHELP_ALLOW_MISSING=$missing \
+    >"$out/configure.log" 2>&1 || { cat "$out/configure.log" >&2; exit 1; }
 cmake --build "$out" -j "${JOBS:-4}" >"$out/build.log" 2>&1 || { tail -40 "$out/build.log" >&2; exit 1; }
