@@ -65,6 +65,18 @@ TEST_F(print, screen_page_rows_lose_trailing_blanks) {
     EXPECT_EQ(printed(), want);
 }
 
+TEST_F(print, screen_page_zero_characters_print_as_blanks) {
+    std::string img = screen_image({{1, "left"}});
+    for (int c = 4; c < 80; c++) img[160 + 2 * c] = 0;     // zero cells, as a cleared screen holds
+    img[160 + 2 * 10] = 'R';
+    file("HELP/ZERO.SCR", img);
+    open("ZERO.SCR");
+    print_and_check_view();
+    std::string want = "\r\nleft      R\r\n";
+    for (int r = 2; r < 25; r++) want += "\r\n";
+    EXPECT_EQ(printed(), want + "\f");
+}
+
 TEST_F(print, captured_screen_prints_24_lines_of_80) {
     std::string img = screen_image({{0, "Editor"}, {7, "<GUIDE.TXT>"}, {24, "status"}});
     memcpy(&sim_mem[0xB8000], img.data(), 4000);

@@ -10,13 +10,20 @@ static void print_lines(file_block *printer) {
         if (!file_put_line(line_table[i], printer)) return;
 }
 
+// A character 0 shows as a blank on the screen, so it prints as one: taken
+// as it is, it would end the row's text and lose the rest of the row.
+static char printed_char(uint16_t cell) {
+    uint8_t ch = (uint8_t)cell;
+    return ch ? (char)ch : ' ';
+}
+
 static void print_rows(file_block *printer) {
     char row[SCREEN_COLS + 1];
     for (int16_t r = 0; r < SCREEN_ROWS; r++) {
         const uint16_t *cells = scr_first + r * SCREEN_COLS;
         int16_t n = SCREEN_COLS;
-        while (n > 0 && (uint8_t)cells[n - 1] == ' ') n--;
-        for (int16_t c = 0; c < n; c++) row[c] = (char)(uint8_t)cells[c];
+        while (n > 0 && printed_char(cells[n - 1]) == ' ') n--;
+        for (int16_t c = 0; c < n; c++) row[c] = printed_char(cells[c]);
         row[n] = 0;
         if (!file_put_line(row, printer)) return;
     }
