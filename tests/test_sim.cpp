@@ -3,6 +3,7 @@
 #include "tests/support.h"
 #include "docs/docs.h"
 #include "resident/resident.h"
+#include "display/display.h"
 #include <gtest/gtest.h>
 #include <functional>
 #include <cstring>
@@ -438,40 +439,14 @@ TEST(sim_process, call_on_stack_switches_and_restores) {
 }  // namespace
 
 // ---------------------------------------------------------------- our entry points
-// Stand-ins for the resident shell's handler bodies and flags, so that the
-// dispatch around them can be checked on its own.  They are weak: when the
-// real resident shell is linked into this test, the tests below skip.
-static std::vector<std::string> handler_log;
-static int16_t key_passes = 1;
-extern "C" int16_t stand_in_key() {
-    handler_log.push_back("key");
-    return key_passes;
-}
-extern "C" void stand_in_tick() { handler_log.push_back("tick after " + std::to_string(sim_taken_calls(0x1C))); }
-extern "C" void stand_in_idle() {
-    handler_log.push_back("idle indos " + std::to_string(peek_byte(dos_indos().seg, dos_indos().off)));
-}
-extern "C" uint8_t stand_in_crit(uint16_t ax, uint16_t di, uint16_t bp, uint16_t si) {
-    handler_log.push_back("crit " + std::to_string(ax) + " " + std::to_string(di) + " " +
-                          std::to_string(peek_word(bp, (uint16_t)(si + 4))));
-    return 0;
-}
-int16_t key_handler() __attribute__((weak, alias("stand_in_key")));
-void tick_handler() __attribute__((weak, alias("stand_in_tick")));
-void idle_handler() __attribute__((weak, alias("stand_in_idle")));
-uint8_t crit_handler(uint16_t, uint16_t, uint16_t, uint16_t) __attribute__((weak, alias("stand_in_crit")));
-__attribute__((weak)) uint16_t video_busy, disk_busy, suspended;
-__attribute__((weak)) far_ptr old_int09, old_int1c, old_int28, old_int10, old_int13;
-
+// The resident shell's bodies are linked into every test; what matters here is
+// the entry-point work around them: counting BIOS calls and handing critical
+// errors to our handler instead of DOS's prompt.
 namespace {
 
 struct sim_own_handlers : ::testing::Test {
     void SetUp() override {
-        if ((void *)&key_handler != (void *)&stand_in_key || (void *)&crit_handler != (void *)&stand_in_crit)
-            GTEST_SKIP() << "the real resident shell is linked in";
         sim_reset();
-        handler_log.clear();
-        key_passes = 1;
         video_busy = disk_busy = 0;
     }
     // Hooks num with our entry point, keeping the previous vector in *old.
@@ -480,32 +455,6 @@ struct sim_own_handlers : ::testing::Test {
         dos_set_vector(num, isr_address(which));
     }
 };
-
-TEST_F(sim_own_handlers, key_chains_only_when_asked) {
-    hook(0x09, isr::key, &old_int09);
-    key_passes = 0;                         // swallowed: the BIOS never sees it
-    sim_press(0x0E, 0x7F);
-    EXPECT_EQ(sim_key_count(), 0);
-    key_passes = 1;
-    sim_press(0x1E, 'a');
-    EXPECT_EQ(bios_read_key(), 0x1E61);
-    EXPECT_EQ(handler_log, (std::vector<std::string>{"key", "key"}));
-}
-
-TEST_F(sim_own_handlers, tick_and_idle_chain_first) {
-    sim_take_vector(0x1C);
-    sim_take_vector(0x28);
-    hook(0x1C, isr::tick, &old_int1c);
-    hook(0x28, isr::idle, &old_int28);
-    sim_tick();
-    EXPECT_EQ(sim_tick_count, 1u);
-    dos_idle();
-    sim_console_wait();
-    EXPECT_EQ(sim_int28_count, 1);          // only the program's own INT 28h
-    EXPECT_EQ(sim_taken_calls(0x28), 2);
-    EXPECT_EQ(handler_log, (std::vector<std::string>{"tick after 1", "idle indos 0", "idle indos 1"}));
-    EXPECT_EQ(peek_byte(dos_indos().seg, dos_indos().off), 0);
-}
 
 TEST_F(sim_own_handlers, busy_counters_follow_bios_calls) {
     hook(0x10, isr::video, &old_int10);
@@ -527,9 +476,13 @@ TEST_F(sim_own_handlers, critical_error_calls_our_handler) {
     std::string c = temp_dir();
     boot_with(c);
     hook(0x24, isr::crit, nullptr);
+    crit_flag = 0;
     sim_crit(sim_op::open, 1, 0x1A00, 0x0002, 0x8004);
     EXPECT_EQ(dos_open("X", OPEN_READ), -1);
-    EXPECT_EQ(handler_log, (std::vector<std::string>{"crit 6656 2 32772"}));
+    EXPECT_EQ(crit_flag, 1);
+    EXPECT_EQ(crit_ax, 0x1A00);
+    EXPECT_EQ(crit_di, 0x0002);
+    EXPECT_EQ(peek_word(crit_dev.seg, crit_dev.off), 0x8004);
     EXPECT_EQ(sim_dos_crit_prompts, 0);
 }
 }  // namespace
