@@ -527,8 +527,8 @@ def main(argv):
     a = ap.parse_args(argv)
     if a.cmd == "start":
         s = Interactive(a.dir, a.limit)
-        for spec in a.file:
-            name, _, host = spec.partition("=")
+        for mapping in a.file:
+            name, _, host = mapping.partition("=")
             s.put_file(name, host)
         s.start(a.commands)
         print(s.root)
