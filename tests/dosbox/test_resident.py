@@ -1,0 +1,163 @@
+"""DOSBox: PopHelp resident, with real keys.  The hot key at the prompt and
+over a full-screen program, the screen put back cell for cell, a second
+start, Alt-S and Alt-T, and memory and vectors read by MCBWALK.COM."""
+import os
+import subprocess
+import unittest
+
+import screen
+from dosbox import dos_program
+
+START = "Resident start page\r\nSee <OTHER.TXT> for more.\r\n"
+STATUS = "Screen 1 of 1  FILE: START.TXT"
+READY = "--ready--"
+SCRTEST_STATUS = "Press keys; Esc ends"
+
+
+def walk(text):
+    """MCBWALK's lines: {vector: (seg, off)} and [(seg, kind, owner, paras)]."""
+    vectors, blocks = {}, []
+    for line in text.splitlines():
+        f = line.split()
+        if f and f[0] == "V":
+            seg, off = f[2].split(":")
+            vectors[int(f[1], 16)] = (int(seg, 16), int(off, 16))
+        elif f and f[0] == "B":
+            blocks.append((int(f[1], 16), f[2], int(f[3], 16), int(f[4], 16)))
+    return vectors, blocks
+
+
+def elf_symbols():
+    """A few link-time values of POPHELP.COM, from its ELF file."""
+    out = subprocess.run(["nm", dos_program("POPHELP.COM.elf")], stdout=subprocess.PIPE,
+                         check=True).stdout.decode()
+    syms = {}
+    for line in out.splitlines():
+        f = line.split()
+        if len(f) == 3:
+            syms[f[2]] = int(f[0], 16)
+    return syms
+
+
+class Resident(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.glyphs = screen.load_glyphs()
+
+    def session(self, commands, wait=READY):
+        s = screen.Interactive(limit=110)
+        self.addCleanup(s.quit)
+        for name in ("POPHELP.COM", "MCBWALK.COM", "SCRTEST.COM"):
+            s.put_file(name, dos_program(name))
+        s.put("START.TXT", START)
+        s.put("OTHER.TXT", "The other page\r\n")
+        s.start(commands + ["ECHO " + READY])
+        s.wait_text(wait, timeout=20, glyphs=self.glyphs)
+        return s
+
+    def command(self, s, line):
+        """Types a command at the cleared prompt; returns the screen once it is done."""
+        self.count = getattr(self, "count", 0) + 1
+        mark = "--done %d--" % self.count
+        for text in ("CLS", line, "ECHO " + mark):
+            s.type(text)
+            s.keys("Return")
+        try:
+            return s.wait_text(mark, timeout=15, glyphs=self.glyphs)
+        except TimeoutError:
+            raise AssertionError("%r:\n%s" % (line, "\n".join(s.screen(self.glyphs).texts())))
+
+    def read(self, s, name):
+        with open(os.path.join(s.root, name), "rb") as f:
+            return f.read().decode("latin-1")
+
+    def popup(self, s):
+        s.keys("ctrl+BackSpace")
+        got = s.wait_text(STATUS, timeout=10, glyphs=self.glyphs)
+        self.assertEqual(got.text(0).rstrip(), "Resident start page")
+        self.assertEqual(got.text(1).rstrip(), "See <OTHER.TXT> for more.")
+        return got
+
+    def assert_banner(self, got):
+        """The banner's last two lines; what follows is printed right after "ESC"."""
+        rows = [t.rstrip() for t in got.texts()]
+        self.assertIn("  Start --  (Ctrl) BS", rows, "\n".join(rows))
+        row = rows.index("  Start --  (Ctrl) BS")
+        self.assertTrue(rows[row + 1].startswith("  Exit -- ESC"), rows[row + 1])
+
+    def assert_same_screen(self, before, after):
+        self.assertEqual(after.cells, before.cells, "\n".join(after.texts()))
+        self.assertEqual(after.cursor, before.cursor)
+
+    def test_popup_at_the_prompt_and_memory(self):
+        # (A resident program keeps its output handles open, so DOSBox never
+        # writes a redirected banner out: it is read from the screen.)
+        s = self.session(["MCBWALK > M0.TXT", "POPHELP", "MCBWALK > M1.TXT"])
+        v0, b0 = walk(self.read(s, "M0.TXT"))
+        v1, b1 = walk(self.read(s, "M1.TXT"))
+        self.assert_banner(s.screen(self.glyphs))
+
+        # Installed: the five vectors in PopHelp's code segment, its
+        # environment and program blocks owned by its PSP.
+        psp = v1[0x09][0]
+        self.assertEqual({n: v[0] for n, v in v1.items()}, {n: psp for n in v1})
+        owned = [b for b in b1 if b[2] == psp]
+        self.assertEqual(len(owned), 2, b1)
+        program = [b for b in owned if b[0] + 1 == psp][0]
+        syms = elf_symbols()
+        delta, bss_end, stack_top = syms["__data_delta"], syms["__bss_end"], syms["__stack_top"]
+        # What stays: PSP, code and data up to the popup stack, not the whole image.
+        self.assertGreater(program[3], delta + bss_end // 16, program)
+        self.assertLessEqual(program[3], delta + (stack_top + 15) // 16, program)
+        print("resident: %d paragraphs = %d bytes" % (program[3], program[3] * 16))
+
+        # The hot key at the prompt; Esc puts the prompt screen back exactly.
+        prompt = s.screen(self.glyphs)
+        got = self.popup(s)
+        self.assertEqual(got.attr(24, 10), 0x20)       # the status line's colour
+        s.keys("Escape")
+        s.wait_text(READY, timeout=10, glyphs=self.glyphs)
+        self.assert_same_screen(prompt, s.screen(self.glyphs))
+
+        # A second start prints the banner and installs nothing.
+        self.assert_banner(self.command(s, "POPHELP"))
+        self.command(s, "MCBWALK > M2.TXT")
+        self.assertEqual(walk(self.read(s, "M2.TXT")), (v1, b1))
+
+        # Alt-T: vectors and memory as before installation.
+        self.popup(s)
+        s.keys("alt+t")
+        s.wait_text("--done 2--", timeout=10, glyphs=self.glyphs)
+        self.command(s, "MCBWALK > M3.TXT")
+        # (MCBWALK itself runs where PopHelp was, as it did before the start.)
+        self.assertEqual(walk(self.read(s, "M3.TXT")), (v0, b0))
+        # ... and a new start installs again, in the same place.
+        self.assert_banner(self.command(s, "POPHELP"))
+        self.command(s, "MCBWALK > M4.TXT")
+        self.assertEqual(walk(self.read(s, "M4.TXT")), (v1, b1))
+
+    def test_popup_over_a_program_and_alt_s(self):
+        s = self.session(["POPHELP", "SCRTEST"], wait=SCRTEST_STATUS)
+        app = s.screen(self.glyphs)
+        self.popup(s)
+        s.keys("Escape")
+        s.wait_text(SCRTEST_STATUS, timeout=10, glyphs=self.glyphs)
+        self.assert_same_screen(app, s.screen(self.glyphs))
+
+        # Alt-S: from now on the hot key is the program's.
+        self.popup(s)
+        s.keys("alt+s")
+        s.wait_text(SCRTEST_STATUS, timeout=10, glyphs=self.glyphs)
+        s.keys("ctrl+BackSpace")
+        got = s.wait_text("#01", timeout=5, glyphs=self.glyphs)
+        self.assertEqual(got.text(24).rstrip(), "KEY 0E7F #01")
+        s.keys("Escape")
+        s.wait_text(READY, timeout=10, glyphs=self.glyphs)
+        # Started again, the resident copy takes the hot key back.
+        self.assert_banner(self.command(s, "POPHELP"))
+        self.popup(s)
+        s.keys("Escape")
+
+
+if __name__ == "__main__":
+    unittest.main()
