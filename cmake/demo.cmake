@@ -33,8 +33,12 @@ if(COMMAND dos_program)
     COMMAND ${CMAKE_COMMAND} -DCOM=${DOS_DIR}/DEMO.COM -DELF=${DOS_DIR}/DEMO.COM.elf
             -DNM=${DOS_NM} -P ${CMAKE_CURRENT_LIST_FILE}
     VERBATIM)
+  # dosbox_demo: DEMO /T screens in batch runs; dosbox_demo_popup: PopHelp
+  # resident over the card, with real keys on a display of its own.
   if(DOSBOX AND Python3_FOUND)
-    add_test(NAME dosbox_demo COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/demo/test_demo.py)
-    set_tests_properties(dosbox_demo PROPERTIES ENVIRONMENT "${DOSBOX_ENV}" TIMEOUT 120)
+    foreach(t demo demo_popup)
+      add_test(NAME dosbox_${t} COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/demo/test_${t}.py)
+      set_tests_properties(dosbox_${t} PROPERTIES ENVIRONMENT "${DOSBOX_ENV}" TIMEOUT 120)
+    endforeach()
   endif()
 endif()

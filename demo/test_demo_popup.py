@@ -1,0 +1,63 @@
+"""DOSBox with real keys: PopHelp resident over DEMO.COM.  The hot key in a
+field opens the card's screen with that field's link selected, Enter shows
+the field's topic from helpset/DEM, Esc gives the card back as it was, and
+a second Esc ends the card."""
+import os
+import sys
+import unittest
+
+SOURCE = os.environ.get("POPHELP_SOURCE", os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+sys.path.insert(0, os.path.join(SOURCE, "tests", "dosbox"))
+import screen  # noqa: E402
+from dosbox import dos_program  # noqa: E402
+
+KEYS_ROW_TEXT = "Esc: quit"
+SELECT = 0x4A        # the selected link of a text page, shipped colours
+
+
+class DemoPopup(unittest.TestCase):
+    def session(self):
+        s = screen.Interactive(limit=100)
+        self.addCleanup(s.quit)
+        s.put_file("POPHELP.COM", dos_program("POPHELP.COM"))
+        s.put_file("DEMO.COM", dos_program("DEMO.COM"))
+        top = os.path.join(SOURCE, "helpset")
+        for d, _, files in os.walk(top):
+            for f in files:
+                rel = os.path.relpath(os.path.join(d, f), top)
+                s.put_file("HELP/" + rel.upper(), os.path.join(d, f))
+        return s.start(["CD HELP", "\\POPHELP > NUL", "\\DEMO", "ECHO card ended"])
+
+    def test_hot_key_in_a_field_opens_its_topic_and_esc_restores_the_card(self):
+        s = self.session()
+        s.wait_text(KEYS_ROW_TEXT, timeout=20)
+        s.type("Ann Smith")
+        s.keys("Tab")
+        card = s.wait_text("<DEMSTRT.TXT>")
+        self.assertIn("Ann Smith", card.text(5))
+        self.assertEqual(card.cursor, (7, 20))
+
+        s.keys("ctrl+BackSpace")
+        got = s.wait_text("FILE: NONAME")
+        self.assertEqual(got.text(23)[26:39], "<DEMSTRT.TXT>")
+        self.assertEqual([got.attr(23, c) for c in range(26, 39)], [SELECT] * 13)
+        self.assertIn("Ann Smith", got.text(5))
+
+        s.keys("Return")
+        got = s.wait_text("Customer card: Street")
+        self.assertIn("FILE: DEMSTRT.TXT", got.text(24))
+
+        s.keys("Escape")
+        back = s.wait_text(KEYS_ROW_TEXT)
+        self.assertEqual(back.texts(), card.texts())
+        self.assertEqual([back.attrs(r) for r in range(25)], [card.attrs(r) for r in range(25)])
+        self.assertEqual(back.cursor, (7, 20))
+
+        # The card still takes keys, and Esc ends it with a clean screen.
+        s.keys("Escape")
+        done = s.wait_text("card ended")
+        self.assertFalse(any("Customer card" in t for t in done.texts()))
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1])
