@@ -29,6 +29,11 @@ std::string card_row(int r) {
     return s;
 }
 
+std::string centred_text(const std::string &r) {
+    size_t first = r.find_first_not_of(' ');
+    return first == std::string::npos ? "" : trimmed(r.substr(first));
+}
+
 uint8_t card_attr(int r, int c) { return (uint8_t)(demo_screen[r * 80 + c] >> 8); }
 
 void type(const char *keys) {
@@ -95,8 +100,7 @@ TEST_F(demo_help, each_field_link_is_captured_and_leads_to_its_topic) {
         run_keys({ENTER});
         EXPECT_TRUE(boxes.empty()) << boxes.front();
         EXPECT_EQ(status_name(), fields[i].doc);
-        EXPECT_EQ(trimmed(row(1)).substr(trimmed(row(1)).find_first_not_of(' ')), fields[i].heading)
-            << screen_dump();
+        EXPECT_EQ(centred_text(row(1)), fields[i].heading) << screen_dump();
     }
 }
 
