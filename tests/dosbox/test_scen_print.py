@@ -1,0 +1,54 @@
+"""DOSBox scenario: Alt+P over the test application.  DOSBox takes LPT1 but
+keeps no printout, so what is checked is what the user sees: the blinking
+"Please Wait" notice on the status row while a 400-line document prints,
+no message box, and the same view afterwards.  (The bytes sent to the
+printer and printer failures are for the host tests on the simulated PC.)
+The emulated processor is slowed down for this session, or the print is
+over before any screenshot can see the notice."""
+import sys
+import time
+import unittest
+
+import screen
+from scenario import Scenario, doc_lines, link_at, text_page
+
+START = doc_lines("START.TXT")
+BIG = doc_lines("BIG.TXT")
+
+
+class Printing(Scenario):
+    def test_alt_p_shows_the_notice_and_leaves_the_view(self):
+        self.session(["CD HELP", "..\\POPHELP", "CD \\", "CONFIG -set cpu cycles=fixed 200"])
+        app = self.start_app("D B")
+        self.popup()
+        self.expect(text_page(START, "START.TXT", 0, 2, link_at(START, 2)), "first page", timeout=15)
+        self.key("Next", "Down", "Return")
+        before = self.expect(text_page(BIG, "BIG.TXT", 0, 2, link_at(BIG, 2)), "BIG.TXT", timeout=15)
+
+        self.s.keys("alt+p")
+        seen, end = [], time.time() + 10
+        while time.time() < end:
+            row = screen.merge_shots(self.glyphs, [self.s.shot()]).text(24)
+            seen.append(row[34:45])
+            if seen[-1] == "Please Wait":
+                break
+        self.assertIn("Please Wait", seen, "the notice never showed")
+        got = self.screen()
+        # Blinking, in the status colour, over the middle of the status band
+        # (at this speed the print takes about three seconds).
+        self.assertEqual(got.cells[24][34:45],
+                         [self.glyphs.canonical(ord(ch), 0xA0) for ch in "Please Wait"])
+        # Gone again, and nothing else changed: no message box, the same page.
+        self.assert_same(before, self.expect(text_page(BIG, "BIG.TXT", 0, 2, link_at(BIG, 2)),
+                                             "after printing", timeout=20), "after printing")
+
+        self.key("Escape")
+        time.sleep(1)
+        self.assert_same(app, self.screen(), "the application after Esc")
+        verdict, keys = self.app_verdict(["x", "y"])
+        self.assertEqual(verdict, b"OK\r\n")
+        self.assertEqual(keys, b"D 78\r\nB 1579\r\n")
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1])
