@@ -49,10 +49,9 @@ static const hook hooks[5] = {
     find_psp_slots();
     for (const hook &h : hooks) *h.old = dos_get_vector(h.num);
     for (const hook &h : hooks) dos_set_vector(h.num, isr_address(h.entry));
-    // The sum is widened: a stack point near the top of the segment must not
-    // wrap round to a handful of paragraphs.
-    resident_paras = (uint16_t)((((uint32_t)resident_sp + 50) >> 4) + (resident_extra >> 4) +
-                                resident_ss - psp_seg());
+    // Summed as int, not 16 bits: a stack point near the top of the segment
+    // must not wrap round to a handful of paragraphs.
+    resident_paras = (uint16_t)(((resident_sp + 50) >> 4) + (resident_extra >> 4) + resident_ss - psp_seg());
     // The start-up code takes no interrupt vectors, so there is none to give back.
     dos_keep(resident_paras);
 }

@@ -162,6 +162,7 @@ TEST_F(popup, critical_error_shows_the_viewers_box_not_dos_prompt) {
     EXPECT_EQ(crit_ax, 0x0002);
     EXPECT_EQ(crit_di, 0x0002);
     EXPECT_EQ(peek_word(crit_dev.seg, crit_dev.off), 0x0000) << "attribute word of the device";
+    EXPECT_EQ(crit_handler(0x0002, 0x0002, 0x0070, 0x0100), 0) << "DOS is told to ignore";
     // After the popup a critical error is the application's business again.
     sim_crit(sim_op::open, 1, 0x0002, 0x0002, 0x0000);
     EXPECT_EQ(dos_open("OTHER.TXT", OPEN_READ), -1);

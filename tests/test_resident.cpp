@@ -67,8 +67,12 @@ TEST_F(resident_pc, hot_key_is_acknowledged_and_never_reaches_the_application) {
         io.push_back(b);
     }
     EXPECT_EQ(io, (std::vector<std::string>{"in60=0E", "in61=30", "out61=B0", "out61=30", "out20=20"}));
+    // The popup runs inside the timer interrupt: its end of interrupt first.
+    mark = sim_ports.size();
     sim_tick();
     EXPECT_EQ(popups(), 1);
+    ASSERT_GT(sim_ports.size(), mark);
+    EXPECT_TRUE(sim_ports[mark].out && sim_ports[mark].port == 0x20 && sim_ports[mark].value == 0x20);
     // Anything else passes: Backspace without Ctrl, another key, the release.
     sim_press(BACKSPACE, 0x08);
     sim_set_shift(CTRL);
@@ -104,6 +108,20 @@ TEST_F(resident_pc, pending_popup_waits_until_dos_and_bios_are_free) {
         sim_tick();
         EXPECT_EQ(popups(), expected) << b.what << ": one request, one popup";
     }
+}
+
+// A request that meets a suspended program is dropped, not kept for later.
+TEST_F(resident_pc, suspended_program_drops_a_pending_request) {
+    install();
+    run_app();
+    popup_request = 1;
+    suspended = 1;
+    sim_tick();
+    EXPECT_EQ(popups(), 0);
+    suspended = 0;
+    sim_tick();
+    sim_console_wait();
+    EXPECT_EQ(popups(), 0);
 }
 
 TEST_F(resident_pc, console_wait_starts_the_popup_inside_dos) {
