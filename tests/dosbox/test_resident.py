@@ -1,12 +1,13 @@
 """DOSBox: PopHelp resident, with real keys.  The hot key at the prompt and
 over a full-screen program, the screen put back cell for cell, a second
-start, Alt-S and Alt-T, and memory and vectors read by MCBWALK.COM."""
+start, Alt-S and Alt-T, memory and vectors read by MCBWALK.COM, and the BIOS
+disk status through the hook (DISKCHK.COM)."""
 import os
 import subprocess
 import unittest
 
 import screen
-from dosbox import dos_program
+from dosbox import Session, dos_program
 
 START = "Resident start page\r\nSee <OTHER.TXT> for more.\r\n"
 STATUS = "Screen 1 of 1  FILE: START.TXT"
@@ -157,6 +158,16 @@ class Resident(unittest.TestCase):
         self.assert_banner(self.command(s, "POPHELP"))
         self.popup(s)
         s.keys("Escape")
+
+
+    def test_disk_status_passes_the_hook(self):
+        with Session() as s:
+            for name in ("POPHELP.COM", "DISKCHK.COM"):
+                s.put_file(name, dos_program(name))
+            s.put("START.TXT", START)
+            self.assertTrue(s.run(["DISKCHK > D0.TXT", "POPHELP", "DISKCHK > D1.TXT"]), s.log)
+            self.assertEqual(s.read("D0.TXT"), b"CF=1 AH=FF\r\n")
+            self.assertEqual(s.read("D1.TXT"), s.read("D0.TXT"))
 
 
 if __name__ == "__main__":
