@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure test run clean
+.PHONY: all deps configure test run fuzz bench clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -18,6 +18,15 @@ test: all
 
 run: all
 	@sh tools/run.sh $(BUILD)
+
+# A long fuzzing run (seconds per target); `make test` runs a short one.
+FUZZ_SECONDS ?= 300
+fuzz: configure
+	sh tests/fuzz/run.sh "$(FUZZ_SECONDS)" $(BUILD)/fuzz
+
+# Sizes, DOS reads, video bytes per key, instruction counts: a Markdown table.
+bench: all
+	sh tools/bench.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD)

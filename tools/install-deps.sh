@@ -12,6 +12,11 @@ have Xvfb    || need="$need xvfb"
 have xdotool || need="$need xdotool"
 have xwd     || need="$need x11-apps"
 have tmux    || need="$need tmux"
+have python3 || need="$need python3"
+have clang++ || need="$need clang"
+have valgrind || need="$need valgrind"
+# screenshots go through ImageMagick; a bare `convert` on PATH may be something else
+if have dpkg; then dpkg -s imagemagick >/dev/null 2>&1 || need="$need imagemagick"; fi
 [ -z "$need" ] && exit 0
 if [ "$(id -u)" = 0 ] && have apt-get; then
     echo "installing:$need"
