@@ -202,7 +202,7 @@ class Scenario(unittest.TestCase):
                     return full
             if time.time() > end:
                 raise AssertionError("timed out waiting for %s; the screen:\n%s"
-                                     % (what, "\n".join(quick.texts())))
+                                     % (what, "\n".join(repr(t) for t in quick.texts())))
             time.sleep(0.1)
 
     def wait_row(self, row, text, timeout=8):
@@ -257,6 +257,13 @@ class Scenario(unittest.TestCase):
         self.s.type(line)
         self.s.keys("Return")
         return self.wait_for(lambda sc: any(wait in t for t in sc.texts()), repr(wait), timeout=15)
+
+    def cls(self):
+        """Clears the screen at the prompt (the application leaves its own)."""
+        self.s.type("CLS")
+        self.s.keys("Return")
+        self.wait_for(lambda sc: sc.text(1).startswith("C:\\") and not sc.text(2).strip(),
+                      "a clear screen")
 
     def start_app(self, steps):
         """Runs TESTAPP with its steps from the prompt; returns its screen once shown."""
