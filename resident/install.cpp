@@ -34,8 +34,7 @@ void find_psp_slots() {
     }
 }
 
-struct hook { uint8_t num; far_ptr *old; isr entry; };
-static const hook hooks[5] = {
+const hook hooks[5] = {
     {0x1C, &old_int1c, isr::tick}, {0x28, &old_int28, isr::idle}, {0x09, &old_int09, isr::key},
     {0x13, &old_int13, isr::disk}, {0x10, &old_int10, isr::video},
 };

@@ -73,14 +73,11 @@ void restore_psp() {
     for (uint16_t i = 0; i < psp_slot_count; i++) poke_word(psp_slots[i].seg, psp_slots[i].off, saved_psp);
 }
 
-struct own_vector { uint8_t num; isr entry; };
-static const own_vector own_vectors[5] = {
-    {0x10, isr::video}, {0x13, isr::disk}, {0x09, isr::key}, {0x28, isr::idle}, {0x1C, isr::tick},
-};
-
+// Removal undoes the hooks only while every vector still leads to us; they
+// are checked in the opposite order of installation.
 void try_remove() {
-    for (const own_vector &v : own_vectors) {
-        if (!same_far(dos_get_vector(v.num), isr_address(v.entry))) {
+    for (int16_t i = 4; i >= 0; i--) {
+        if (!same_far(dos_get_vector(hooks[i].num), isr_address(hooks[i].entry))) {
             quit_request = 0;            // another program hooked in after us: stay, inert
             suspended = 1;
             return;
@@ -90,11 +87,7 @@ void try_remove() {
 }
 
 void remove_program() {
-    dos_set_vector(0x1C, old_int1c);
-    dos_set_vector(0x28, old_int28);
-    dos_set_vector(0x09, old_int09);
-    dos_set_vector(0x13, old_int13);
-    dos_set_vector(0x10, old_int10);
+    for (const hook &h : hooks) dos_set_vector(h.num, *h.old);
     // From the first free until the interrupt returns we run in memory DOS
     // counts as free: no interrupt may get the chance to allocate it.
     irq_off();

@@ -23,6 +23,11 @@ extern uint16_t resident_ss, resident_sp, resident_paras, resident_extra;
 extern far_ptr old_int09, old_int1c, old_int28, old_int10, old_int13;
 extern uint16_t saved_ss, saved_sp;
 
+// The five hooked vectors in the order of installation: number, where the
+// vector found there is kept, our entry point.
+struct hook { uint8_t num; far_ptr *old; isr entry; };
+extern const hook hooks[5];
+
 [[noreturn]] void go_resident();
 void find_psp_slots();
 void popup_enter();
