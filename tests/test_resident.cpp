@@ -264,7 +264,7 @@ TEST_F(resident_pc, alt_t_after_a_vector_was_taken_over_suspends) {
         EXPECT_EQ(quit_request, 0);
         EXPECT_TRUE(same_far(sim_vector(HOOKED[i]), taken));
         for (int j = 0; j < 5; j++) {
-            if (j != i) EXPECT_TRUE(same_far(sim_vector(HOOKED[j]), isr_address(HOOK_ISR[j]))) << j;
+            if (j != i) { EXPECT_TRUE(same_far(sim_vector(HOOKED[j]), isr_address(HOOK_ISR[j]))) << j; }
         }
         auto chain = sim_mcb_chain();
         EXPECT_EQ(chain[1].owner, psp_seg());
