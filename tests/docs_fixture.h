@@ -14,14 +14,6 @@ namespace docs_test {
 inline std::vector<std::string> boxes;   // the message of every box shown
 inline int answered_copy = -1;          // video copy of the box last answered
 
-// The message of the box standing on row 12, or "".
-inline std::string box_message() {
-    std::string row = sim_row_text(12);
-    size_t hit = row.find(" -- HIT ANY KEY TO CONTINUE");
-    if (hit == std::string::npos) return "";
-    size_t left = row.rfind('\xBA', hit);
-    return row.substr(left + 2, hit - left - 2);
-}
 
 // At every empty keyboard poll: a newly shown box is recorded and answered.
 inline void answer_boxes() {

@@ -29,13 +29,6 @@ inline size_t snap_ports;
 inline int snap_copies = -1;
 inline long idle_polls;
 
-inline std::string box_message() {
-    std::string row = sim_row_text(12);
-    size_t hit = row.find(" -- HIT ANY KEY TO CONTINUE");
-    if (hit == std::string::npos) return "";
-    size_t left = row.rfind('\xBA', hit);
-    return row.substr(left + 2, hit - left - 2);
-}
 
 inline void keyboard_hook() {
     if (just_fed) {
@@ -115,27 +108,33 @@ inline std::vector<std::string> history() {
 }
 
 // ---------------------------------------------------------------- the viewer
-// What start-up and a popup leave behind: the settings, the adapter, home and
-// help directory read from DOS, an empty history, START.TXT shown.
+// What start-up and a popup leave behind, with C:\dir of root current: the
+// settings, the adapter, home and help directory read from DOS, an empty
+// history; message boxes answered and the scripted keys fed.
+inline void boot_viewer(const std::string &root, const std::string &dir = "") {
+    boot_with(root, dir);
+    boxes.clear();
+    script.clear();
+    just_fed = false;
+    box_copies = snap_copies = -1;
+    idle_polls = 0;
+    sim_idle_hook = keyboard_hook;
+    apply_config();
+    detect_adapter();
+    quiet = 0;
+    crit_flag = 0;
+    get_dir(home_dir);
+    get_dir(help_dir);
+    history_reset();
+    sel_first = sel_last = nullptr;
+}
+
+// The same with START.TXT shown, on a help set of the test's own.
 struct viewer : ::testing::Test {
     std::string root = temp_dir();
 
     void start(const std::string &dir = "", bool load = true) {
-        boot_with(root, dir);
-        boxes.clear();
-        script.clear();
-        just_fed = false;
-        box_copies = snap_copies = -1;
-        idle_polls = 0;
-        sim_idle_hook = keyboard_hook;
-        apply_config();
-        detect_adapter();
-        quiet = 0;
-        crit_flag = 0;
-        get_dir(home_dir);
-        get_dir(help_dir);
-        history_reset();
-        sel_first = sel_last = nullptr;
+        boot_viewer(root, dir);
         if (load) go_start();
     }
     void TearDown() override { sim_idle_hook = nullptr; }

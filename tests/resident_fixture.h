@@ -28,13 +28,6 @@ inline bool just_fed;
 inline long idle_polls;
 inline int extra_escs;
 
-inline std::string box_message() {
-    std::string row = sim_row_text(12);
-    size_t hit = row.find(" -- HIT ANY KEY TO CONTINUE");
-    if (hit == std::string::npos) return "";
-    size_t left = row.rfind('\xBA', hit);
-    return row.substr(left + 2, hit - left - 2);
-}
 
 inline void poll_hook() {
     if (++idle_polls > 200000) sim_fatal("a popup waits for a key that the test never sends");

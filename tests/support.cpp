@@ -36,3 +36,11 @@ std::string screen_dump(uint16_t seg) {
     for (int r = 0; r < 25; r++) out += sim_row_text(r, seg) + "\n";
     return out;
 }
+
+std::string box_message() {
+    std::string row = sim_row_text(12);
+    size_t hit = row.find(" -- HIT ANY KEY TO CONTINUE");
+    if (hit == std::string::npos) return "";
+    size_t left = row.rfind('\xBA', hit);
+    return row.substr(left + 2, hit - left - 2);
+}

@@ -11,3 +11,6 @@ void write_file(const std::string &dir, const std::string &name, const std::stri
 void boot_with(const std::string &root, const std::string &dir = "");
 // The 25 rows of the screen, one per line, for failure messages.
 std::string screen_dump(uint16_t seg = 0xB800);
+// The message of the box standing on the screen (row 12, between the frame
+// and " -- HIT ANY KEY TO CONTINUE"), or "" when no box is shown.
+std::string box_message();

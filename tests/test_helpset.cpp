@@ -101,23 +101,7 @@ struct link_pos {
 struct helpset_viewer : ::testing::Test {
     std::string root = helpset_root();
 
-    void SetUp() override {
-        boot_with(root);
-        boxes.clear();
-        script.clear();
-        just_fed = false;
-        box_copies = snap_copies = -1;
-        idle_polls = 0;
-        sim_idle_hook = keyboard_hook;
-        apply_config();
-        detect_adapter();
-        quiet = 0;
-        crit_flag = 0;
-        get_dir(home_dir);
-        get_dir(help_dir);
-        history_reset();
-        sel_first = sel_last = nullptr;
-    }
+    void SetUp() override { boot_viewer(root); }
     void TearDown() override { sim_idle_hook = nullptr; }
 
     // Shows the document as a followed link would, with an empty history.
