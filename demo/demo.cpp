@@ -5,6 +5,7 @@
 //              (/T2 ... /T5: in that field), writes the screen to DEMO.SCR
 //              and ends at once; exit code 1 if the file could not be written
 #include "platform/platform.h"
+#include "platform/dos/programs.h"
 #include "demo/form.h"
 
 static uint16_t video_seg;
@@ -14,15 +15,6 @@ static void set_text_mode() {            // 10h/00h AL=03h: 80 x 25 colour
     asm volatile("int $0x10" : "+a"(ax) : : "bx", "cx", "dx", "si", "di", "cc", "memory");
 }
 
-static int16_t dos_create(const char *path) {   // 3Ch, normal attribute
-    uint16_t ax;
-    uint8_t failed;
-    asm volatile("int $0x21; setc %1"
-                 : "=a"(ax), "=qm"(failed)
-                 : "a"((uint16_t)0x3C00), "c"((uint16_t)0), "d"((uint16_t)(uintptr_t)path)
-                 : "cc", "memory");
-    return failed ? -1 : (int16_t)ax;
-}
 
 static void show() {
     far_write(video_seg, 0, demo_screen, 4000);

@@ -15,6 +15,7 @@
 // into the directory it was started in, puts the start state back, and
 // exits with 0 for OK, 1 otherwise.
 #include "platform/platform.h"
+#include "platform/dos/programs.h"
 
 // ---------------------------------------------------------------- our handlers
 // Stand-ins with addresses of their own; whoever runs during a wait must
@@ -61,15 +62,6 @@ static void dos_mkdir(const char *path) {   // 39h; an existing directory is fin
     asm volatile("int $0x21" : "=a"(ax) : "a"((uint16_t)0x3900), "d"((uint16_t)(uintptr_t)path) : "cc", "memory");
 }
 
-static int16_t dos_create(const char *path) {   // 3Ch, normal attribute
-    uint16_t ax;
-    uint8_t failed;
-    asm volatile("int $0x21; setc %1"
-                 : "=a"(ax), "=qm"(failed)
-                 : "a"((uint16_t)0x3C00), "c"((uint16_t)0), "d"((uint16_t)(uintptr_t)path)
-                 : "cc", "memory");
-    return failed ? -1 : (int16_t)ax;
-}
 
 // ---------------------------------------------------------------- the state
 struct app_state {
@@ -173,7 +165,6 @@ static void differs(bool bad, const char *what) {
     add(verdict, verdict_len, sizeof verdict, "\r\n");
 }
 
-static bool same_ptr(far_ptr a, far_ptr b) { return a.off == b.off && a.seg == b.seg; }
 
 static bool same_text(const char *a, const char *b) {
     while (*a && *a == *b) a++, b++;
@@ -194,12 +185,12 @@ static void compare() {
     differs(now.mode != set.mode, "video mode");
     differs(now.drive != set.drive, "drive");
     differs(!same_text(now.dir, set.dir), "directory");
-    differs(!same_ptr(now.dta, set.dta), "DTA");
+    differs(!same_far(now.dta, set.dta), "DTA");
     differs(now.psp != set.psp, "PSP");
     differs(now.brk != set.brk, "break checking");
-    differs(!same_ptr(now.int24, set.int24), "INT 24h");
-    differs(!same_ptr(now.int23, set.int23), "INT 23h");
-    differs(!same_ptr(now.int1b, set.int1b), "INT 1Bh");
+    differs(!same_far(now.int24, set.int24), "INT 24h");
+    differs(!same_far(now.int23, set.int23), "INT 23h");
+    differs(!same_far(now.int1b, set.int1b), "INT 1Bh");
     if (!verdict_len) add(verdict, verdict_len, sizeof verdict, "OK\r\n");
 }
 

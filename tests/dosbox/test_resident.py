@@ -8,24 +8,12 @@ import unittest
 
 import screen
 from dosbox import Session, dos_program
+from scenario import walk
 
 START = "Resident start page\r\nSee <OTHER.TXT> for more.\r\n"
 STATUS = "Screen 1 of 1  FILE: START.TXT"
 READY = "--ready--"
 SCRTEST_STATUS = "Press keys; Esc ends"
-
-
-def walk(text):
-    """MCBWALK's lines: {vector: (seg, off)} and [(seg, kind, owner, paras)]."""
-    vectors, blocks = {}, []
-    for line in text.splitlines():
-        f = line.split()
-        if f and f[0] == "V":
-            seg, off = f[2].split(":")
-            vectors[int(f[1], 16)] = (int(seg, 16), int(off, 16))
-        elif f and f[0] == "B":
-            blocks.append((int(f[1], 16), f[2], int(f[3], 16), int(f[4], 16)))
-    return vectors, blocks
 
 
 def elf_symbols():
