@@ -30,11 +30,7 @@ class ContextHelp(Scenario):
         self.expect(text_page(HELP, "HELP.TXT", 0, 2, link_at(HELP, 2)), "the link followed")
         self.key("Left")
         self.expect(noname(), "Left back to NONAME")
-        self.key("Escape")
-        self.assert_same(app, self.screen(), "the application after Esc")
-        verdict, keys = self.app_verdict(["x", "y"])
-        self.assertEqual(verdict, b"OK\r\n")
-        self.assertEqual(keys, b"D 78\r\nB 1579\r\n")
+        self.leave_to_app(app)
 
     def test_screenshot_of_the_shipped_help_set(self):
         s = screen.Interactive(limit=60)

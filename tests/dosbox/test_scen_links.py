@@ -98,11 +98,7 @@ class Links(Scenario):
         self.assert_same(before, self.expect(start(2), "Left with an empty history"),
                          "Left with an empty history")
 
-        self.key("Escape")
-        self.assert_same(app, self.screen(), "the application after Esc")
-        verdict, keys = self.app_verdict(["x", "y"])
-        self.assertEqual(verdict, b"OK\r\n")
-        self.assertEqual(keys, b"D 78\r\nB 1579\r\n")
+        self.leave_to_app(app)
 
 
 if __name__ == "__main__":

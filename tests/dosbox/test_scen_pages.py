@@ -82,11 +82,7 @@ class TextPages(Scenario):
         self.assert_same(before, self.expect(page(0, 5), "box gone"), "after the box")
 
         # Esc: the application's screen and cursor exactly as before.
-        self.key("Escape")
-        self.assert_same(app, self.screen(), "the application after Esc")
-        verdict, keys = self.app_verdict(["x", "y"])
-        self.assertEqual(verdict, b"OK\r\n")
-        self.assertEqual(keys, b"D 78\r\nB 1579\r\n")
+        self.leave_to_app(app)
 
 
 if __name__ == "__main__":

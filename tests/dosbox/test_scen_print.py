@@ -42,12 +42,7 @@ class Printing(Scenario):
         self.assert_same(before, self.expect(text_page(BIG, "BIG.TXT", 0, 2, link_at(BIG, 2)),
                                              "after printing", timeout=20), "after printing")
 
-        self.key("Escape")
-        time.sleep(1)
-        self.assert_same(app, self.screen(), "the application after Esc")
-        verdict, keys = self.app_verdict(["x", "y"])
-        self.assertEqual(verdict, b"OK\r\n")
-        self.assertEqual(keys, b"D 78\r\nB 1579\r\n")
+        self.leave_to_app(app, settle=1)
 
 
 if __name__ == "__main__":
