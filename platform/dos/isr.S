@@ -104,7 +104,7 @@ isr_idle:
         RESTORE
         iret
 
-// INT 24h during a popup: the body records the error; its AL goes back to DOS.
+// INT 24h during a popup: the body records the error; its AL, as AX, goes back to DOS.
 isr_crit:
         ENTER
         pushl   %esi
@@ -112,9 +112,11 @@ isr_crit:
         pushl   %edi
         pushl   %eax
         calll   _Z12crit_handlertttt
+        addw    $16, %sp        // the four arguments, before the stack they sit on is left
         LEAVE_STACK
         movw    %sp, %bp
-        movb    %al, 32(%bp)    // AL in the saved EAX, above ES, DS and EDI..ECX
+        movzbw  %al, %ax
+        movw    %ax, 32(%bp)    // AX in the saved EAX, above ES, DS and EDI..ECX
         RESTORE
         iret
 

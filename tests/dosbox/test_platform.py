@@ -66,6 +66,29 @@ ticks-advance 0001
 end 0000
 """
 
+# What CRITCHK.COM reports (see tests/dosbox/critchk.cpp): the body got AX,
+# DI, BP and SI as raised; the caller gets the body's AL as AX and every other
+# register, segment, its stack and its flags back as they were.
+CRIT_EXPECTED = """\
+calls 0001
+body-ax 8123
+body-di D1D1
+body-bp B1B1
+body-si 5150
+eax 1111003C
+ebx 2222B0B0
+ecx 3333C0C0
+edx 4444D0D0
+esi 55555150
+edi 6666D1D1
+ebp 7777B1B1
+es 1234
+ds-kept 1
+ss-kept 1
+esp-kept 1
+carry 1
+"""
+
 
 class Platform(unittest.TestCase):
     def test_every_operation_against_dosbox(self):
@@ -81,6 +104,15 @@ class Platform(unittest.TestCase):
             # 3Dh with OPEN_WRITE writes over the start of the file, never truncates or creates.
             self.assertEqual(s.read("OUT.DAT"), b"written...")
             self.assertIsNone(s.read("NEW.DAT"))
+
+    def test_critical_error_entry_on_a_foreign_stack(self):
+        with Session() as s:
+            s.put_file("CRITCHK.COM", dos_program("CRITCHK.COM"))
+            self.assertTrue(s.run(["CRITCHK > OUT.TXT", "ECHO after> AFTER.TXT"]), s.log)
+            out = (s.read("OUT.TXT") or b"").decode("latin-1").replace("\r\n", "\n")
+            self.assertEqual(out, CRIT_EXPECTED)
+            self.assertEqual(s.exit_code(0), 0)
+            self.assertIsNotNone(s.read("AFTER.TXT"))
 
 
 if __name__ == "__main__":
