@@ -153,6 +153,22 @@ TEST_F(follow, screen_page_link_and_back_to_the_recorded_link) {
     EXPECT_EQ(sim_attr(6, 0) & 0x80, 0);
 }
 
+// A screen link has no argument: the one of the text link that led to the
+// screen page is not carried on to the next document.
+TEST_F(follow, screen_link_opens_its_document_without_the_last_text_argument) {
+    file("HELP/ARG.TXT", "<SCREEN.SCR 2 3>\r\n");
+    cur_file = open_document("ARG.TXT", &page_kind);
+    ASSERT_NE(cur_file, nullptr);
+    load_text("ARG.TXT", "", cur_file, -1);
+    follow_link();
+    ASSERT_EQ(page_kind, PAGE_SCREEN);
+    follow_link();                                   // <GUIDE.TXT> on row 2
+    EXPECT_EQ(status_name(), "GUIDE.TXT");
+    EXPECT_EQ(cur_line, 0);                          // "2 3" would have been line 26
+    EXPECT_EQ(trimmed(row(0)), "guide line 0");
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(follow, screen_link_reading_cd_is_a_document_name) {
     file("HELP/SCREEN.SCR", screen_image({{2, "< CD SUB >"}}));
     follow_line(8);
