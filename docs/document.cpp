@@ -50,7 +50,17 @@ char *pool_alloc(int16_t n) {
     return p;
 }
 
-// Lines beyond the line table or the pool are dropped without a word.
+// After a failed read the buffer is used up although its last byte ended
+// neither the line nor the text.  Reading on would fail again or carry on
+// behind the lost bytes, in the middle of a line.
+static bool read_failed(const file_block *file) {
+    if (file->count <= 0 || file->pos < file->count) return false;
+    uint8_t last = file->buffer[file->count - 1];
+    return last != '\n' && last != 0x1A;
+}
+
+// Lines beyond the line table or the pool are dropped without a word; a read
+// failure ends the document with the lines read before it.
 static void read_lines(file_block *file) {
     while (line_count < MAX_LINES) {
         int16_t n = file_read_line(line_buf, sizeof line_buf, file);
@@ -59,6 +69,7 @@ static void read_lines(file_block *file) {
         if (!p) break;
         copy_bytes(line_buf, p, n);
         line_table[line_count++] = p;
+        if (read_failed(file)) break;
     }
 }
 

@@ -176,6 +176,38 @@ TEST_F(DocumentTest, ReadErrorOnALineBoundaryEndsTheDocument) {
     EXPECT_EQ(sim_open_handles(), 0);
 }
 
+// A failure inside a line keeps what was read of it and ends the document
+// there, even when the read after it would succeed.
+TEST_F(DocumentTest, ReadErrorInsideALineEndsTheDocument) {
+    struct read_error_case {
+        const char *what;
+        std::string text;
+        int16_t lines;
+        const char *last;
+    } cases[] = {
+        {"error in the middle of a line", numbered_lines(300, 13), 274, "L"},
+        {"error right behind a CR that ends the buffer",
+         numbered_lines(255, 14) + repeat('y', 15) + "\r\n" + numbered_lines(40, 14), 256,
+         "yyyyyyyyyyyyyyy"},
+    };
+    for (const read_error_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        boot();
+        file("HALF.TXT", c.text);
+        cur_file = open_document("HALF.TXT", &page_kind);
+        ASSERT_NE(cur_file, nullptr);
+        sim_fail(sim_op::read, 1);
+        load_text("HALF.TXT", "", cur_file, -1);
+        EXPECT_EQ(line_count, c.lines);
+        if (line_count != c.lines) continue;
+        EXPECT_STREQ(line_table[line_count - 1], c.last);
+        EXPECT_EQ(std::string(line_table[line_count - 2]).substr(0, 4),
+                  "L" + std::to_string(line_count - 2));
+        EXPECT_EQ(boxes, std::vector<std::string>{"HALF.TXT: read error"});
+        EXPECT_EQ(sim_open_handles(), 0);
+    }
+}
+
 TEST_F(DocumentTest, LongNameIsCutAt79) {
     file("A.TXT", "x\n");
     cur_file = open_document("A.TXT", &page_kind);
