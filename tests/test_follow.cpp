@@ -195,6 +195,29 @@ TEST_F(follow, thirty_three_links_then_thirty_two_lefts_then_a_beep) {
     EXPECT_EQ(status_name(), name(1));
 }
 
+TEST_F(follow, a_link_that_fails_leaves_a_full_history_as_it_was) {
+    follow_line(10);
+    for (int k = 1; k < 33; k++) follow_link();      // 32 positions recorded: the history is full
+    texts full = history();
+    ASSERT_EQ(full.size(), 32u);
+    std::string before = screen_dump();
+    follow_link();                                   // N33 links to N34.TXT, which is not there
+    EXPECT_EQ(boxes, texts{"N34.TXT: file not found"});
+    EXPECT_EQ(screen_dump(), before);
+    EXPECT_EQ(history(), full);
+    remove((root + "/HELP/HELP.TXT").c_str());
+    show_help();                                     // F1 without HELP.TXT: the same
+    EXPECT_EQ(boxes, (texts{"N34.TXT: file not found", "HELP.TXT: file not found"}));
+    EXPECT_EQ(history(), full);
+    for (int k = 32; k >= 1; k--) {
+        go_back();
+        EXPECT_EQ(status_name(), name(k));
+    }
+    int before_beeps = beeps();
+    go_back();                                       // all 32 came back, and no more
+    EXPECT_EQ(beeps(), before_beeps + 1);
+}
+
 TEST_F(follow, keys_drive_links_and_history) {
     // GUIDE.TXT's first page has no link, so Right beeps there.
     EXPECT_EQ(run_keys({ENTER, RIGHT, LEFT, F1, ENTER, LEFT, LEFT, LEFT, DOWN, ENTER}), 0x1B);

@@ -58,14 +58,14 @@ void follow_link() {
     if (same_text_nocase(link_name, "CD")) {
         // The new help directory stays even when its START.TXT is missing.
         if (!enter_dir(link_arg) || !open_doc(START_DOC)) {
-            history_drop();
+            history_undo();
             return;
         }
         load_opened(START_DOC, "", -1, -1, -1);
         return;
     }
     if (!open_doc(link_name)) {
-        history_drop();
+        history_undo();
         return;
     }
     load_opened(link_name, link_arg, -1, -1, -1);
@@ -91,7 +91,7 @@ void show_help() {
     if (page_kind == PAGE_SCREEN) note_screen_selection();
     if (!history_push()) return;
     if (!enter_dir(home_dir) || !open_doc(HELP_DOC)) {
-        history_drop();
+        history_undo();
         return;
     }
     load_opened(HELP_DOC, "", -1, -1, -1);

@@ -7,6 +7,12 @@
 hist_node hist_nodes[HIST_SIZE];
 hist_node *hist_free, *hist_oldest, *hist_newest;
 
+// A push into a full history gives up the oldest position.  Until the next
+// push that position is kept here, so that a link that then cannot be
+// followed leaves the history exactly as it was.
+static hist_node given_up;
+static hist_node *recycled;             // the record that held it, or null
+
 void history_reset() {
     for (int16_t i = 0; i < HIST_SIZE; i++) {
         hist_nodes[i].next = i + 1 < HIST_SIZE ? &hist_nodes[i + 1] : nullptr;
@@ -14,12 +20,18 @@ void history_reset() {
     }
     hist_newest = hist_oldest = nullptr;
     hist_free = &hist_nodes[0];
+    recycled = nullptr;
 }
 
 hist_node *history_take() {
     hist_node **head = hist_free ? &hist_free : &hist_oldest;
     hist_node *r = *head;
+    recycled = nullptr;
     if (!r) return nullptr;
+    if (head == &hist_oldest) {
+        given_up = *r;
+        recycled = r;
+    }
     *head = r->next;
     if (*head) (*head)->prev = nullptr;
     return r;
@@ -66,6 +78,23 @@ void history_drop() {
     p->next = hist_free;
     if (hist_free) hist_free->prev = p;
     hist_free = p;
+}
+
+void history_undo() {
+    hist_node *r = hist_newest;
+    history_drop();
+    if (r != recycled) return;
+    hist_free = r->next;                 // back off the free list: the history was full
+    if (hist_free) hist_free->prev = nullptr;
+    *r = given_up;
+    r->prev = nullptr;
+    r->next = hist_oldest;
+    if (hist_oldest)
+        hist_oldest->prev = r;
+    else
+        hist_newest = r;
+    hist_oldest = r;
+    recycled = nullptr;
 }
 
 const char *text_after(const char *text) { return text + text_len(text) + 1; }

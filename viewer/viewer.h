@@ -81,6 +81,7 @@ hist_node *history_take();
 hist_node *history_make(const char *name, int16_t line, int16_t start, int16_t end);
 int16_t history_push();
 void history_drop();
+void history_undo();             // takes back the push just made, the oldest position too
 const char *text_after(const char *text);
 
 // ---------------------------------------------------------------- follow.cpp
