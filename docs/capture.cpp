@@ -50,7 +50,12 @@ void load_capture(int16_t line, int16_t start, int16_t end) {
     pool_used = 0;
     for (int16_t row = 0; row < CAPTURE_ROWS; row++) {
         char *text = pool_alloc(SCREEN_COLS + 1);   // 24 x 81 bytes always fit the emptied pool
-        for (int16_t col = 0; col < SCREEN_COLS; col++) text[col] = (char)screen_char(capture, row, col);
+        // A character 0 shows as a blank; kept as it is, it would end the
+        // line and hide the rest of the row, a link on it included.
+        for (int16_t col = 0; col < SCREEN_COLS; col++) {
+            char ch = (char)screen_char(capture, row, col);
+            text[col] = ch ? ch : ' ';
+        }
         text[SCREEN_COLS] = 0;
         line_table[row] = text;
     }

@@ -61,6 +61,20 @@ TEST_F(capture_test, rows_that_offer_a_link) {
     }
 }
 
+TEST_F(capture_test, zero_cells_before_a_link_show_as_blanks_and_the_link_is_followed) {
+    std::string img = screen_image({{6, "Help:"}});
+    for (int c = 5; c < 80; c++) img[6 * 160 + 2 * c] = 0;   // the row cleared with zero cells
+    const char *link = "<GUIDE.TXT>";
+    for (int c = 0; link[c]; c++) img[6 * 160 + 2 * (10 + c)] = link[c];
+    app_screen(img);
+    ASSERT_EQ(scan_capture(), 1);
+    EXPECT_EQ(shadow_row(6), "Help:     <GUIDE.TXT>" + std::string(59, ' '));
+    EXPECT_EQ(shadow_screen[6 * 80 + 10] >> 8, select_attr);
+    follow_link();
+    EXPECT_EQ(status_name(), "GUIDE.TXT");
+    EXPECT_EQ(beeps(), 0);
+}
+
 TEST_F(capture_test, attributes_are_never_taken_for_marks) {
     app_screen(screen_image({{2, "no marks here"}}, (uint8_t)'<'));
     for (int i = 0; i < 2000; i++) sim_mem[0xB8000 + 2 * i + 1] = (i % 2) ? '>' : '<';
