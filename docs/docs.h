@@ -84,6 +84,7 @@ char *pool_alloc(int16_t n);
 int16_t find_text(int16_t line, int16_t column, int16_t *start, int16_t *end);
 int16_t match_text(const char *text, const char *pattern);
 int16_t link_target(const char *argument);
+const char *search_of(const char *argument);   // the text a search argument looks for, or null
 int16_t parse_page_line(int16_t *page, int16_t *line, int16_t page_limit, int16_t line_limit,
                         const char *argument);
 int16_t parse_number(const char **cursor, int16_t limit);

@@ -74,7 +74,7 @@ static void read_lines(file_block *file) {
 }
 
 // The search text behind the first "-", or null when the argument is no search.
-static const char *search_of(const char *argument) {
+const char *search_of(const char *argument) {
     while (*argument && *argument != '-') argument++;
     return (*argument && argument[1]) ? argument + 1 : nullptr;
 }

@@ -39,13 +39,6 @@ std::string upper(std::string s) {
     return s;
 }
 
-// The search text of an argument, as the loader takes it: behind the first
-// "-", when at least one character follows.
-const char *search_of(const char *arg) {
-    const char *dash = strchr(arg, '-');
-    return dash && dash[1] ? dash + 1 : nullptr;
-}
-
 // 4000 bytes that look like a text document rather than a screen image:
 // line ends and no control characters besides tab, form feed and Ctrl-Z.
 bool looks_like_text(const std::string &bytes) {
