@@ -2,7 +2,6 @@
 // only text modes shown, breaks and critical errors kept from DOS, and the
 // directory failures.
 #include "tests/resident_fixture.h"
-#include "platform/sim/internal.h"     // sim_int: a Ctrl-Break as the BIOS raises it
 
 using namespace res;
 
@@ -123,10 +122,7 @@ TEST_F(popup, breaks_reach_neither_the_viewer_nor_the_application) {
     app_state app = observe();
     std::string top;
     steps.push_back([&] {
-        for (uint8_t num : {0x1B, 0x23}) {
-            sim_regs r{};
-            sim_int(num, r);
-        }
+        for (uint8_t num : {0x1B, 0x23}) sim_raise(num);
     });
     steps.push_back([&] {
         top = trimmed(sim_row_text(0));

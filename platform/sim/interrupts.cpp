@@ -108,6 +108,8 @@ void sim_press(uint8_t scan, uint8_t ch) {
 
 void sim_tick() { hardware_int(0x08); }
 
+void sim_raise(uint8_t num) { hardware_int(num); }
+
 void dos_idle() {
     sim_int28_count++;
     hardware_int(0x28);

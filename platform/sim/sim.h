@@ -74,6 +74,7 @@ void sim_press(uint8_t scan, uint8_t ch);
 void sim_set_shift(uint8_t flags);         // byte 40:17
 void sim_tick();                           // one timer tick: count + 1, INT 1Ch
 void sim_console_wait();                   // DOS waiting for console input: InDOS set, INT 28h once
+void sim_raise(uint8_t num);               // an interrupt raised from outside (1Bh by the BIOS, 23h by DOS)
 
 // ---------------------------------------------------------------- video and ports
 extern uint8_t sim_video_mode;             // what 10h/0Fh answers
