@@ -52,6 +52,20 @@ class LongUse(Scenario):
                           % (self.n, what, "\n".join(got.texts())))
             time.sleep(0.03)
 
+    def paced_keys(self, keys, timeout=8):
+        """One key at a time, each once the one before has changed the screen.
+        The viewer drops keys that wait behind the one it takes, so keys sent
+        faster than a loaded machine runs DOSBox would be lost; every key of
+        the rounds changes the screen."""
+        for k in keys:
+            before = self.s.shot()
+            self.s.x("key", k)
+            end = time.time() + timeout
+            while self.s.shot() == before:
+                if time.time() > end:
+                    self.fail("popup %d: %s changed nothing on the screen" % (self.n, k))
+                time.sleep(0.01)
+
     def one_popup(self, app, app_row0):
         self.s.x("key", "ctrl+BackSpace")
         # (A shot can catch the window half redrawn: top and bottom rows both.)
@@ -61,7 +75,7 @@ class LongUse(Scenario):
         if self.n % 25 == 0:
             self.expect(FIRST, "popup %d" % self.n)
         keys = ROUNDS[self.n % len(ROUNDS)] + ("Escape",)
-        self.s.x("key", "--delay", "25", *keys)
+        self.paced_keys(keys)
         self.wait_quick(lambda sc: sc.text(0) == app_row0 and sc.text(24) == app.text(24),
                         "the application's screen after " + " ".join(keys))
         if self.n % 25 == 0:
