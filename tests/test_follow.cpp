@@ -317,6 +317,47 @@ TEST_F(follow, ctrl_home_without_start_document_changes_nothing) {
     EXPECT_EQ(history(), texts{"START.TXT@C:\\HELP"});
 }
 
+// F1, Ctrl+Home or Left whose document cannot be opened after its directory
+// was entered: the help directory goes back, so the page still shown (SUB's)
+// finds its links and its way back where they came from.  The home
+// directory holds a SUBDOC.TXT of its own, which a wrong directory would show.
+TEST_F(follow, failed_jump_to_another_directory_leaves_the_help_directory_as_it_was) {
+    const struct { const char *key_name; uint16_t k; const char *box; } cases[] = {
+        {"F1", F1, "HELP.TXT: file not found"},
+        {"Ctrl+Home", CTRL_HOME, "START.TXT: file not found"},
+        {"Left", LEFT, "START.TXT: file not found"},
+    };
+    file("HELP/SUBDOC.TXT", "subdoc of the home directory\r\n");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key_name);
+        start("HELP");
+        follow_line(2);                              // <cd SUB>
+        ASSERT_EQ(trimmed(row(0)), "sub start <SUBDOC.TXT>");
+        std::string before = screen_dump();
+        if (c.k == F1) {
+            remove((root + "/HELP/HELP.TXT").c_str());
+        } else {
+            sim_fail(sim_op::open, 1);               // START.TXT in C:\HELP
+            sim_fail(sim_op::open, 2);               // and its STA\ fallback
+        }
+        run_keys({c.k});
+        EXPECT_EQ(boxes, texts{c.box});
+        EXPECT_EQ(screen_dump(), before);
+        EXPECT_STREQ(help_dir, "C:\\HELP\\SUB");
+        EXPECT_EQ(sim_current_drive(), 'C');
+        EXPECT_EQ(sim_drive_dir('C'), "HELP\\SUB");
+        run_keys({ENTER});
+        EXPECT_EQ(trimmed(row(0)), "in sub");
+        run_keys({LEFT});
+        EXPECT_EQ(trimmed(row(0)), "sub start <SUBDOC.TXT>");
+        run_keys({LEFT});
+        EXPECT_EQ(trimmed(row(0)), "Start page <GUIDE.TXT>");
+        EXPECT_STREQ(help_dir, "C:\\HELP");
+        EXPECT_EQ(boxes.size(), 1u);
+        file("HELP/HELP.TXT", "help text <START.TXT>\r\n");
+    }
+}
+
 // 40 + 1 and 40 + 1 do not fit a record of 80 bytes; 38 + 1 and 40 + 1 do.
 TEST_F(follow, position_too_long_for_a_record_is_not_enough_memory) {
     const std::string dir = "LEVEL001\\LEVEL002\\LEVEL003\\LEVEL004\\X";      // C:\ + 37 = 40

@@ -1,6 +1,7 @@
 // Moving between documents: following the selected link, going back through
 // the history, "HELP.TXT" (F1) and "START.TXT" (Ctrl+Home, idle timeout).
 #include "viewer/viewer.h"
+#include "display/display.h"
 #include "display/text.h"
 
 static const char START_DOC[] = "START.TXT";
@@ -24,9 +25,24 @@ static void load_opened(const char *name, const char *arg, int16_t start, int16_
         load_text(name, arg, cur_file, line);
 }
 
-static int16_t open_doc(const char *name) {
+// Kept out of line: its callers are several, and a call is smaller than a copy.
+__attribute__((noinline)) static int16_t open_doc(const char *name) {
     cur_file = open_document(name, &page_kind);
     return cur_file != nullptr;
+}
+
+// The help directory before open_in changed it.
+static char came_from[DIR_SIZE];
+
+// Enters dir and opens name there.  When the document cannot be opened the
+// help directory (and DOS's) goes back to where it was, so the page still
+// shown resolves its links where they came from.
+static int16_t open_in(const char *dir, const char *name) {
+    copy_bytes(help_dir, came_from, DIR_SIZE);
+    if (!enter_dir(dir)) return 0;
+    if (open_doc(name)) return 1;
+    enter_dir(came_from);
+    return 0;
 }
 
 // Fills link_name and link_arg from the selected link; 0 when none is.
@@ -77,12 +93,12 @@ void go_back() {
         beep();
         return;
     }
-    if (!enter_dir(text_after(r->text))) return;
     if (same_text_nocase(r->text, "NONAME")) {
-        load_capture(r->line, r->link_start, r->link_end);   // empties the history
+        if (enter_dir(text_after(r->text)))
+            load_capture(r->line, r->link_start, r->link_end);   // empties the history
         return;
     }
-    if (!open_doc(r->text)) return;        // the record stays for a later Left
+    if (!open_in(text_after(r->text), r->text)) return;   // the record stays for a later Left
     load_opened(r->text, "", r->link_start, r->link_end, r->line);
     history_drop();
 }
@@ -90,7 +106,7 @@ void go_back() {
 void show_help() {
     if (page_kind == PAGE_SCREEN) note_screen_selection();
     if (!history_push()) return;
-    if (!enter_dir(home_dir) || !open_doc(HELP_DOC)) {
+    if (!open_in(home_dir, HELP_DOC)) {
         history_undo();
         return;
     }
@@ -98,7 +114,7 @@ void show_help() {
 }
 
 void go_start() {
-    if (!enter_dir(home_dir) || !open_doc(START_DOC)) return;
+    if (!open_in(home_dir, START_DOC)) return;
     history_reset();
     load_opened(START_DOC, "", -1, -1, -1);
 }
