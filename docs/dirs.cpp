@@ -72,6 +72,10 @@ int16_t set_dir(const char *path) {
     return 1;
 }
 
+// The new help directory as DOS reports it.  A failed read leaves a cut
+// text here, never in help_dir, which every popup enters first.
+static char dir_read[DIR_SIZE];
+
 int16_t enter_dir(const char *dir) {
     if (same_text_nocase(dir, help_dir)) return 1;
     if (!set_dir(dir)) {
@@ -79,6 +83,9 @@ int16_t enter_dir(const char *dir) {
         return 0;
     }
     // Read back, so that a relative or lower-case argument is kept in full.
-    if (!get_dir(help_dir)) error_box("Internal Eerror 3", ERR_TERMINATED);
+    if (get_dir(dir_read))
+        copy_bytes(dir_read, help_dir, DIR_SIZE);
+    else
+        error_box("Internal Eerror 3", ERR_TERMINATED);
     return 1;
 }

@@ -98,6 +98,7 @@ TEST_F(dirs, reading_back_failing_is_internal_error_3_but_entered) {
     EXPECT_EQ(enter_dir("SUB"), 1);
     EXPECT_EQ(sim_drive_dir('C'), "HELP\\SUB");
     EXPECT_EQ(boxes, (std::vector<std::string>{"C:: invalid drive", "Internal Eerror 3: program terminated"}));
+    EXPECT_STREQ(help_dir, "C:\\HELP") << "a full directory, not the cut text";
 }
 
 TEST_F(dirs, drive_read_failing_after_select_is_no_such_drive) {

@@ -177,6 +177,57 @@ TEST_F(popup, help_directory_failure_restores_the_users_drive) {
     EXPECT_EQ(extra_escs, 0) << "the viewer never ran";
 }
 
+// DOS cannot read the new directory back right after a CD link entered it:
+// a plain failure, or a critical error after "C:\" was already written.
+// The help directory keeps its full text, so every later popup opens in it.
+TEST_F(resident_pc, failed_read_back_after_a_cd_link_spoils_no_later_popup) {
+    const struct { bool crit; const char *box; } cases[] = {
+        {false, "C:: invalid drive"},
+        {true, "C: drive not ready"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.box);
+        SetUp();
+        write_file(root, "HELP/START.TXT", "Help start <CD SUB>\r\n");
+        write_file(root, "HELP/SUB/START.TXT", "Start page of SUB\r\n");
+        sim_set_current('C', "HELP");
+        install();
+        run_app();
+        app_state app = observe();
+        steps.push_back([&] {
+            if (c.crit)
+                sim_crit(sim_op::get_cwd, 1, 0x0002, 2, 0x0000);
+            else
+                sim_fail(sim_op::get_cwd, 1);
+            sim_key(ENTER);                 // <CD SUB>
+        });
+        hot_key();
+        sim_tick();
+        ASSERT_TRUE(steps.empty());
+        EXPECT_EQ(boxes, (std::vector<std::string>{c.box, "Internal Eerror 3: program terminated"}));
+        EXPECT_TRUE(observe() == app);
+        for (int n = 0; n < 2; n++) {
+            SCOPED_TRACE(n);
+            boxes.clear();
+            std::string top;
+            app_state inside{};
+            steps.push_back([&] {
+                top = trimmed(sim_row_text(0));
+                inside = observe();
+                sim_key(ESC);
+            });
+            hot_key();
+            sim_tick();
+            EXPECT_TRUE(steps.empty()) << "the viewer never ran";
+            EXPECT_EQ(boxes, std::vector<std::string>{});
+            EXPECT_EQ(top, "Start page of SUB");
+            EXPECT_EQ(inside.drive, 'C');
+            EXPECT_EQ(inside.dir, "HELP") << "a help directory of its own, not the drive's root";
+            EXPECT_TRUE(observe() == app);
+        }
+    }
+}
+
 TEST_F(popup, unreadable_user_directory_ends_the_popup) {
     app_state app = observe();
     sim_fail(sim_op::get_cwd, 1);
