@@ -10,16 +10,22 @@ if(TARGET test_fuzz_regressions)
     tests/fuzz/fuzz_keys.cpp)
 endif()
 
-# fuzz_short: about 20 s per target, after building them with clang (the
-# first run also compiles); skipped when clang++ is missing.
+# fuzz_short: about 20 s per target.  fuzz_build compiles them with clang
+# (skipped when clang++ is missing); then fuzz_document, fuzz_screen and
+# fuzz_keys run side by side with the other tests.
 set(FUZZ_DIR ${CMAKE_BINARY_DIR}/fuzz)
 set(FUZZ_ENV "")
 if(POPHELP_ALLOW_MISSING)
   set(FUZZ_ENV "POPHELP_ALLOW_MISSING=1")
 endif()
-add_test(NAME fuzz_short COMMAND sh ${CMAKE_SOURCE_DIR}/tests/fuzz/run.sh 20 ${FUZZ_DIR})
-set_tests_properties(fuzz_short PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900
-  ENVIRONMENT "${FUZZ_ENV}" RUN_SERIAL TRUE)
+add_test(NAME fuzz_build COMMAND sh ${CMAKE_SOURCE_DIR}/tests/fuzz/build.sh ${FUZZ_DIR})
+set_tests_properties(fuzz_build PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900
+  ENVIRONMENT "${FUZZ_ENV}" FIXTURES_SETUP fuzz_targets)
+foreach(t document screen keys)
+  add_test(NAME fuzz_${t} COMMAND sh ${CMAKE_SOURCE_DIR}/tests/fuzz/run.sh 20 ${FUZZ_DIR} ${t})
+  set_tests_properties(fuzz_${t} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
+    FIXTURES_REQUIRED fuzz_targets)
+endforeach()
 
 # The long run (make fuzz): FUZZ_SECONDS per target, 300 unless given.
 add_custom_target(fuzz

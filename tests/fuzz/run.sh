@@ -1,16 +1,30 @@
 #!/bin/sh
-# Runs the three fuzz targets one after another, SECONDS each (default 300),
-# from the seeds in tests/fuzz/corpus/ plus what earlier runs found in
-# DIR/corpus/.  A crash leaves its input in DIR/crashes/ and fails the run:
-# turn it into a case of tests/test_fuzz_regressions.cpp.
-# Usage: run.sh [SECONDS] [DIR]; exits 77 (skipped) without clang++.
+# Runs fuzz targets one after another, SECONDS each (default 300), from the
+# seeds in tests/fuzz/corpus/ plus what earlier runs found in DIR/corpus/.
+# A crash leaves its input in DIR/crashes/ and fails the run: turn it into a
+# case of tests/test_fuzz_regressions.cpp.
+# Usage: run.sh [SECONDS] [DIR] [TARGET...]; exits 77 (skipped) without
+# clang++.  Without TARGET it builds and runs all three; with TARGETs
+# (document, screen, keys) it runs those from the build already in DIR, so
+# several runs can go at once after one build.sh.
 here=$(cd "$(dirname "$0")" && pwd)
 secs=${1:-${FUZZ_SECONDS:-300}}
 out=${2:-$here/../../build/fuzz}
-sh "$here/build.sh" "$out" || exit $?
+if [ $# -le 2 ]; then
+    set -- document screen keys
+    sh "$here/build.sh" "$out" || exit $?
+else
+    shift 2
+    for t in "$@"; do
+        [ -x "$out/fuzz_$t" ] && continue
+        command -v clang++ >/dev/null 2>&1 || { echo "clang++ not found: skipped"; exit 77; }
+        echo "no fuzz target $out/fuzz_$t (tests/fuzz/build.sh builds it)" >&2
+        exit 1
+    done
+fi
 mkdir -p "$out/crashes"
 failed=""
-for t in document screen keys; do
+for t in "$@"; do
     mkdir -p "$out/corpus/$t"
     dict=""
     [ "$t" = document ] && dict="-dict=$here/document.dict"
