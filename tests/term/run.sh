@@ -1,7 +1,8 @@
 #!/bin/sh
 # The terminal edition in a real terminal (tmux, 80 x 25): the first page
 # with its status line, PgDn, Down, Enter, Left, Alt+P to a file, Esc, and a
-# clean exit; and the message of a help set without START.TXT.
+# clean exit that names the printout's file; the message of a help set
+# without START.TXT; and the refusal of a terminal smaller than 80 x 25.
 # Usage: run.sh PATH/TO/pophelp-term
 term=$1
 command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit 77; }
@@ -9,7 +10,8 @@ command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/pophelp-term-XXXXXX")
 session="pophelp-term-$$"
-trap 'tmux kill-session -t "$session" 2>/dev/null; rm -rf "$work"' EXIT
+small="pophelp-term-small-$$"
+trap 'tmux kill-session -t "$session" 2>/dev/null; tmux kill-session -t "$small" 2>/dev/null; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $1" >&2; echo "--- screen:" >&2; cat "$work/screen" >&2; exit 1; }
 
 # A help set of its own: a 30-line index with two links, and their targets.
@@ -27,6 +29,26 @@ mkdir "$work/none"
 out=$("$term" "$work/none"); rc=$?
 [ "$rc" = 1 ] || { echo "FAIL: exit code $rc without START.TXT" >&2; exit 1; }
 case "$out" in "START.TXT: FILE NOT FOUND"*) ;; *) echo "FAIL: said '$out'" >&2; exit 1;; esac
+
+# Too small a terminal, in columns or in rows: a clear message, exit code 2,
+# and the viewer never drawn.
+for size in "79 25" "80 24"; do
+    set -- $size
+    tmux kill-session -t "$small" 2>/dev/null
+    tmux new-session -d -s "$small" -x "$1" -y "$2" \
+        "'$term' '$work/help' 2>&1; echo \"EXIT:\$?\"; sleep 30"
+    n=0
+    while [ $n -lt 50 ]; do
+        tmux capture-pane -p -t "$small" > "$work/screen"
+        grep -q '^EXIT:' "$work/screen" && break
+        sleep 0.1; n=$((n + 1))
+    done
+    grep -q "^pophelp-term: this terminal is $1 x $2; PopHelp needs 80 x 25 or more\$" "$work/screen" ||
+        fail "no refusal on $1 x $2"
+    grep -q '^EXIT:2$' "$work/screen" || fail "exit code on $1 x $2"
+    grep -q 'FILE:' "$work/screen" && fail "the viewer drew on $1 x $2"
+done
+tmux kill-session -t "$small" 2>/dev/null
 
 tmux new-session -d -s "$session" -x 80 -y 25 \
     "'$term' --print '$work/printer' '$work/help'; echo \"EXIT:\$?\"; sleep 30"
@@ -70,7 +92,9 @@ head -1 "$work/printer" | grep -q '^Fixture index' || fail "printout: $(head -c 
 [ "$(tail -c 1 "$work/printer" | od -An -c | tr -d ' ')" = '\f' ] || fail "printout does not end in a form feed"
 
 key Escape
-wait_row 1 '^EXIT:0'
+wait_row 2 '^EXIT:0'
 capture
+sed -n 1p "$work/screen" | grep -q "^pophelp-term: Alt+P printed to $work/printer\$" ||
+    fail "no word of where the printout went"
 grep -q 'FILE:' "$work/screen" && fail "the viewer is still on the screen after Esc"
 echo "terminal edition: all checks passed"

@@ -18,7 +18,8 @@ static const char usage[] =
     "  --print FILE     Alt+P appends the printout to FILE\n"
     "  --print-cmd CMD  Alt+P hands each printout to the shell command CMD\n"
     "                   on its standard input\n"
-    "Without either, printouts are discarded.\n";
+    "Without either, printouts are discarded.\n"
+    "The terminal must have at least 80 columns and 25 rows.\n";
 
 namespace {
 
@@ -31,6 +32,8 @@ std::string pending;
 std::deque<uint16_t> keys;
 bool fed_last = false;                // a key went in at the previous poll
 bool viewer_ran = false;
+bool printed = false;                 // something went into print_file
+bool print_failed = false;            // and something did not
 std::chrono::steady_clock::time_point started;
 uint64_t ticks_done = 0;
 
@@ -40,8 +43,11 @@ void flush_printer() {
     sim_printer.clear();
     if (!print_file.empty()) {
         if (FILE *f = fopen(print_file.c_str(), "ab")) {
-            fwrite(bytes.data(), 1, bytes.size(), f);
-            fclose(f);
+            bool whole = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+            whole &= fclose(f) == 0;
+            (whole ? printed : print_failed) = true;
+        } else {
+            print_failed = true;
         }
         return;
     }
@@ -144,6 +150,12 @@ int main(int argc, char **argv) {
         fputs(sim_console.c_str(), stdout);
         return end == sim_end::exited ? sim_exit_code : 1;
     }
+    int cols = 0, rows = 0;
+    if (term_size(cols, rows) && (cols < 80 || rows < 25)) {
+        fprintf(stderr, "pophelp-term: this terminal is %d x %d; PopHelp needs 80 x 25 or more\n",
+                cols, rows);
+        return 2;
+    }
     if (!term_enter()) {
         fprintf(stderr, "pophelp-term: standard input is not a terminal\n");
         return 2;
@@ -163,5 +175,9 @@ int main(int argc, char **argv) {
         fprintf(stderr, "pophelp-term: the viewer did not open\n");
         return 1;
     }
+    if (print_failed)
+        fprintf(stderr, "pophelp-term: Alt+P could not write to %s\n", print_file.c_str());
+    else if (printed)
+        printf("pophelp-term: Alt+P printed to %s\n", print_file.c_str());
     return 0;
 }

@@ -9,6 +9,8 @@
 // Raw mode, the alternate screen, no cursor; restored by term_leave, at exit
 // and on SIGTERM / SIGHUP.
 bool term_enter();
+// The terminal's columns and rows; false when it does not say.
+bool term_size(int &cols, int &rows);
 void term_leave();
 // Draws the rows of the 4000-byte screen that differ from what was drawn last.
 void term_draw(const uint8_t *cells);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -45,6 +46,15 @@ void colour(std::string &out, uint8_t attr) {
 }
 
 }  // namespace
+
+bool term_size(int &cols, int &rows) {
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0)
+        return false;
+    cols = ws.ws_col;
+    rows = ws.ws_row;
+    return true;
+}
 
 bool term_enter() {
     if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved_mode) != 0) return false;
