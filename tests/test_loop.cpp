@@ -121,10 +121,12 @@ struct idle : loop {
     uint32_t t0;
     int copies0, int28_0;
     bool start_gone = false;             // START.TXT deleted once the page is up
+    uint32_t printer_ticks = 0;          // each write to the printer takes this long
     // The viewer on page 2 of BIG.TXT until Esc arrives at t0 + ticks.
     void wait_for_esc(uint32_t ticks, std::initializer_list<std::pair<uint32_t, uint16_t>> more = {}) {
         enter(TEXT);
         if (start_gone) unlink((root + "/START.TXT").c_str());
+        sim_printer_ticks = printer_ticks;
         t0 = sim_tick_count;
         for (const auto &k : more) sim_key_at(t0 + k.first, k.second);
         sim_key_at(t0 + ticks, ESC);
@@ -162,6 +164,21 @@ TEST_F(idle, a_key_restarts_the_idle_clock) {
     EXPECT_EQ(redraws(), 1);                     // the "+" alone
     EXPECT_EQ(status_name(), "BIG.TXT");
     EXPECT_EQ(history().size(), 1u);
+}
+
+// A print-out that keeps a slow printer busy for longer than idle_limit: the
+// idle time counts from the end of the print, so the page and history stay.
+TEST_F(idle, the_idle_clock_starts_when_the_action_of_a_key_has_ended) {
+    struct { uint32_t esc_after; int timeouts; } cases[] = {{100, 0}, {3200, 0}, {3400, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.esc_after);
+        printer_ticks = 3300;                 // the one write of BIG.TXT
+        wait_for_esc(10 + 3300 + c.esc_after, {{10, nav::ALT_P}});
+        EXPECT_EQ(sim_printer.back(), 0x0C);
+        EXPECT_EQ(redraws(), 2 + c.timeouts);    // the notice up and down, then the start page
+        EXPECT_EQ(status_name(), c.timeouts ? "START.TXT" : "BIG.TXT");
+        EXPECT_EQ(history().size(), c.timeouts ? 0u : 1u);
+    }
 }
 
 TEST_F(idle, a_timeout_whose_start_document_is_missing_keeps_the_view) {

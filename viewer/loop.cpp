@@ -74,5 +74,7 @@ int16_t viewer_loop() {
         int16_t k = next_key();
         if (k == key::ESC || k == key::ALT_T || k == key::ALT_S) return k;
         dispatch(k);
+        // Idle time counts from here: a long print-out is no idleness.
+        last_key_time = clock_ticks();
     }
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 std::vector<uint8_t> sim_printer;
+uint32_t sim_printer_ticks;
 int sim_dos_reads, sim_dos_writes;
 uint16_t sim_last_open_psp;
 
@@ -28,6 +29,7 @@ void sim_reset_files() {
     const dev std_dev[5] = {dev::con, dev::con, dev::con, dev::nul, dev::prn};
     for (int i = 0; i < 5; i++) handles[i] = handle{true, false, std_dev[i], -1, 2, 0};
     sim_printer.clear();
+    sim_printer_ticks = 0;
     sim_dos_reads = sim_dos_writes = 0;
     sim_last_open_psp = 0;
 }
@@ -105,9 +107,10 @@ int16_t dos_read(int16_t h, void *buf, uint16_t count) {
 
 int16_t dos_write(int16_t h, const void *buf, uint16_t count) {
     sim_dos_writes++;
+    handle *f = find(h);
+    if (f && f->device == dev::prn) sim_advance_ticks(sim_printer_ticks);   // a slow printer
     sim_fault_hit hit = sim_fault_check(sim_op::write);
     if (hit.fail) return -1;
-    handle *f = find(h);
     if (!f || f->mode == 0) return -1;
     if (hit.short_write && hit.written < count) count = hit.written;
     const uint8_t *b = (const uint8_t *)buf;

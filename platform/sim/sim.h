@@ -40,6 +40,7 @@ char sim_current_drive();                  // 'A' + 19h's answer
 std::string sim_drive_dir(char letter);    // that drive's current directory, as 47h gives it
 int sim_open_handles();                    // file handles open right now
 extern std::vector<uint8_t> sim_printer;   // every byte written to LPT1 / PRN
+extern uint32_t sim_printer_ticks;         // ticks each write to LPT1 / PRN takes (default 0)
 extern int sim_dos_reads, sim_dos_writes;  // 3Fh and 40h calls so far
 extern uint16_t sim_last_open_psp;         // the current PSP at the last successful 3Dh
 
