@@ -55,3 +55,14 @@ if(COMMAND dos_program)
     set_tests_properties(dosbox_testapp PROPERTIES ENVIRONMENT "${DOSBOX_ENV}" TIMEOUT 300)
   endif()
 endif()
+
+# ---------------------------------------------------------------- processor check
+# The start-up code on 8086, 80286 and 80386 models in a CPU emulator (Debian's
+# python3-unicorn, for the system's own Python).
+if(COMMAND dos_program)
+  find_program(SYSTEM_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH)
+  if(SYSTEM_PYTHON3)
+    add_test(NAME cpu_check COMMAND ${SYSTEM_PYTHON3} ${CMAKE_SOURCE_DIR}/tests/cpu/test_cpu_check.py)
+    set_tests_properties(cpu_check PROPERTIES ENVIRONMENT "POPHELP_DOS=${DOS_DIR}" TIMEOUT 60)
+  endif()
+endif()

@@ -4,6 +4,33 @@
         .section .startup, "ax"
         .globl  _start
 _start:
+        // All that follows the check is 80386 code.  Until then only 8086
+        // instructions: FLAGS bits 12-15 stay set on an 8086 or 8088 (and
+        // 80186) and stay clear on an 80286 in real mode.
+        pushf                           // the caller's flags, back afterwards
+        xor     %ax, %ax
+        push    %ax
+        popf
+        pushf
+        pop     %ax
+        and     $0xf000, %ax
+        cmp     $0xf000, %ax
+        je      old_cpu
+        mov     $0xf000, %ax
+        push    %ax
+        popf
+        pushf
+        pop     %ax
+        popf
+        test    $0xf000, %ax
+        jnz     cpu_ok
+        jmp     no_cpu
+old_cpu:
+        popf
+no_cpu: mov     $cpu_text, %dx          // DS = CS = PSP here
+        jmp     fail
+
+cpu_ok:
         // DOS gave a .COM the largest free block.  Fit it to the image (PSP,
         // code, data, bss, stack) while still on DOS's stack, which lies
         // inside that block; if the block is too small, stop here.
@@ -35,11 +62,13 @@ _start:
 
 no_memory:
         mov     $memory_text, %dx       // DS = CS = PSP here
-        mov     $0x09, %ah
+fail:   mov     $0x09, %ah
         int     $0x21
         mov     $0x4c01, %ax
         int     $0x21
 memory_text:
         .ascii  "Not enough memory\r\n$"
+cpu_text:
+        .ascii  "PopHelp needs an 80386 or later\r\n$"
 
         .section .note.GNU-stack, "", @progbits

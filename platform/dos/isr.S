@@ -125,32 +125,44 @@ isr_brk:
         iret
 
 // INT 10h and INT 13h: count the calls in progress.  The counters change in
-// one instruction each, with interrupts off.
+// one instruction each, with interrupts off.  The saved handler gets the
+// flags exactly as the caller's interrupt left them, pushed and in the
+// register: the count goes up between a pushf and a popf.
+.macro COUNT op, counter
+        pushw   %ds
+        movw    %cs:isr_ds, %ds
+        \op     \counter
+        popw    %ds
+.endm
+
 isr_video:
-        pushw   %ds
-        movw    %cs:isr_ds, %ds
-        incw    video_busy
-        popw    %ds
+        pushfw
+        COUNT   incw, video_busy
+        popfw
         CHAIN   old_int10
-        pushw   %ds
-        movw    %cs:isr_ds, %ds
-        decw    video_busy
-        popw    %ds
+        COUNT   decw, video_busy
         iret
 
-// The disk status comes back in the carry flag: the caller gets the flags
-// the saved handler returned, not the ones it pushed.
+// The disk status comes back in the flags (the carry above all): the caller
+// gets the flags the saved handler returned, but with its own interrupt
+// flag, for a handler that returns with IRET gives back the IF it was called
+// with, which inside our interrupt is clear.
 isr_disk:
-        pushw   %ds
-        movw    %cs:isr_ds, %ds
-        incw    disk_busy
-        popw    %ds
-        CHAIN   old_int13
         pushfw
-        pushw   %ds
-        movw    %cs:isr_ds, %ds
-        decw    disk_busy
-        popw    %ds
+        COUNT   incw, disk_busy
+        popfw
+        CHAIN   old_int13
+        pushfw                  // the handler's flags
+        COUNT   decw, disk_busy
+        pushw   %bp
+        movw    %sp, %bp
+        pushw   %ax
+        movw    8(%bp), %ax     // the caller's flags, above IP and CS
+        xorw    2(%bp), %ax
+        andw    $0x0200, %ax
+        xorw    %ax, 2(%bp)     // the handler's flags with the caller's IF
+        popw    %ax
+        popw    %bp
         popfw
         lret    $2
 
