@@ -83,17 +83,17 @@ int16_t file_fill(file_block *b) {
     return 1;
 }
 
+// A failed write drops what it could not send: the close must not send it
+// once more (a printer switched off would only fail, and report, again).
 int16_t file_flush(file_block *b) {
     crit_flag = 0;
     int16_t n = dos_write(b->handle, b->buffer, (uint16_t)b->count);
-    if (crit_reported()) return 0;
-    if (n < b->count) {
-        error_box(b->name, ERR_WRITE);
-        return 0;
-    }
+    int16_t sent = !crit_flag && n >= b->count;
     b->count = 0;
     b->bufptr = b->buffer;
-    return 1;
+    if (crit_reported()) return 0;
+    if (!sent) error_box(b->name, ERR_WRITE);
+    return sent;
 }
 
 int16_t file_close(file_block *b) {

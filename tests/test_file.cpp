@@ -306,9 +306,10 @@ TEST_F(FileTest, FullBufferThatCannotBeWritten) {
     sim_fail(sim_op::write, 1);
     EXPECT_EQ(file_putc('y', f), 0);
     EXPECT_EQ(boxes, std::vector<std::string>{"LPT1: write error"});
-    EXPECT_EQ(file_put_line("z", f), 1) << "the next flush succeeds";
+    EXPECT_EQ(file_put_line("z", f), 1) << "the buffer is free again";
     EXPECT_EQ(file_close(f), 1);
-    EXPECT_EQ(sim_printer.size(), 4096u + 3u);
+    // The bytes that could not be written are dropped, never sent again.
+    EXPECT_EQ(std::string(sim_printer.begin(), sim_printer.end()), "z\r\n");
 }
 
 TEST_F(FileTest, CloseFailure) {
@@ -406,8 +407,12 @@ TEST_F(FileTest, CriticalPrinterErrorOnWrite) {
     sim_crit(sim_op::write, 1, 0x8000, 9, 0x8000);
     EXPECT_EQ(file_flush(f), 0);
     EXPECT_EQ(boxes, std::vector<std::string>{": printer out of paper"});
-    EXPECT_EQ(file_close(f), 1) << "the waiting bytes go out at the close";
-    EXPECT_EQ(std::string(sim_printer.begin(), sim_printer.end()), "page\r\n");
+    int writes = sim_dos_writes;
+    EXPECT_EQ(file_close(f), 1);
+    EXPECT_EQ(sim_dos_writes, writes) << "the close does not try the lost bytes again";
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(sim_printer.empty());
+    EXPECT_EQ(sim_open_handles(), 0);
 }
 
 }  // namespace

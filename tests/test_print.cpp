@@ -129,20 +129,58 @@ TEST_F(print, failed_and_short_writes_are_reported) {
     EXPECT_EQ(row(24).find("Please Wait"), std::string::npos);
 }
 
-// A printer switched off: every write fails.  The lines stop at the first
-// failure; the form feed and the close are still tried and report again.
+// A printer switched off: every write fails, after DOS's own retries, as a
+// plain failure or as a critical error on the device.  The print-out stops
+// at the first failure and nothing more is sent: no line, no form feed, and
+// no second try of the bytes that did not go, so one box is all the user
+// sees, for a document of one buffer as for one of several.
 TEST_F(print, printer_off_stops_at_the_first_failed_write) {
+    dos_set_vector(0x24, isr_address(isr::crit));
+    std::string long_doc;
+    for (int i = 0; i < 100; i++) long_doc += std::string(60, 'x') + "\r\n";
+    file("HELP/LONG.TXT", long_doc);
+    const struct { const char *doc; bool crit; const char *box; } cases[] = {
+        {"LONG.TXT", false, "LPT1: write error"},
+        {"LONG.TXT", true, ": drive not ready"},
+        {"START.TXT", false, "LPT1: write error"},
+        {"START.TXT", true, ": drive not ready"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.doc) + (c.crit ? " critical" : " plain"));
+        open(c.doc);
+        boxes.clear();
+        sim_printer.clear();
+        for (int n = 1; n <= 3; n++) {
+            if (c.crit)
+                sim_crit(sim_op::write, n, 0x8000, 2, 0x8000);
+            else
+                sim_fail(sim_op::write, n);
+        }
+        int writes = sim_dos_writes;
+        print_and_check_view();
+        EXPECT_EQ(boxes, texts{c.box});
+        EXPECT_EQ(sim_dos_writes - writes, 1) << "nothing written after the first failure";
+        EXPECT_EQ(printed(), "");
+        EXPECT_EQ(status_name(), c.doc);
+        EXPECT_EQ(row(24).find("Please Wait"), std::string::npos);
+        EXPECT_EQ(sim_dos_crit_prompts, 0);
+        sim_clear_faults();
+    }
+}
+
+// The printer goes off after the first buffer: what was sent stays, nothing
+// follows it.
+TEST_F(print, printer_off_after_the_first_buffer_gets_nothing_more) {
     std::string doc;
-    for (int i = 0; i < 100; i++) doc += std::string(60, 'x') + "\r\n";
+    for (int i = 0; i < 200; i++) doc += std::string(60, 'y') + "\r\n";   // three buffers
     file("HELP/LONG.TXT", doc);
     open("LONG.TXT");
-    for (int n = 1; n <= 3; n++) sim_fail(sim_op::write, n);
+    for (int n = 2; n <= 4; n++) sim_fail(sim_op::write, n);
     int writes = sim_dos_writes;
     print_and_check_view();
-    EXPECT_EQ(boxes, (texts{"LPT1: write error", "LPT1: write error", "LPT1: write error"}));
-    EXPECT_EQ(sim_dos_writes - writes, 3);
-    EXPECT_EQ(printed(), "");
-    EXPECT_EQ(status_name(), "LONG.TXT");
+    EXPECT_EQ(boxes, texts{"LPT1: write error"});
+    EXPECT_EQ(sim_dos_writes - writes, 2);
+    EXPECT_EQ(printed(), doc.substr(0, 4096));
 }
 
 TEST_F(print, printer_out_of_paper_is_a_critical_error_on_a_device) {

@@ -5,9 +5,10 @@
 
 constexpr int16_t FORM_FEED = 0x0C;
 
-static void print_lines(file_block *printer) {
+static int16_t print_lines(file_block *printer) {
     for (int16_t i = 0; i < line_count; i++)
-        if (!file_put_line(line_table[i], printer)) return;
+        if (!file_put_line(line_table[i], printer)) return 0;
+    return 1;
 }
 
 // A character 0 shows as a blank on the screen, so it prints as one: taken
@@ -17,7 +18,7 @@ static char printed_char(uint16_t cell) {
     return ch ? (char)ch : ' ';
 }
 
-static void print_rows(file_block *printer) {
+static int16_t print_rows(file_block *printer) {
     char row[SCREEN_COLS + 1];
     for (int16_t r = 0; r < SCREEN_ROWS; r++) {
         const uint16_t *cells = scr_first + r * SCREEN_COLS;
@@ -25,20 +26,18 @@ static void print_rows(file_block *printer) {
         while (n > 0 && printed_char(cells[n - 1]) == ' ') n--;
         for (int16_t c = 0; c < n; c++) row[c] = printed_char(cells[c]);
         row[n] = 0;
-        if (!file_put_line(row, printer)) return;
+        if (!file_put_line(row, printer)) return 0;
     }
+    return 1;
 }
 
 void print_document() {
     wait_notice(1);
     file_block *printer = file_open("LPT1", OPEN_WRITE);
     if (printer) {
-        if (scr_first)
-            print_rows(printer);
-        else
-            print_lines(printer);
-        // A failed write stops the lines, never the form feed and the close.
-        file_putc(FORM_FEED, printer);
+        // After a failed write nothing more is sent, not even the form feed:
+        // a printer that is off would make the user wait and answer again.
+        if (scr_first ? print_rows(printer) : print_lines(printer)) file_putc(FORM_FEED, printer);
         file_close(printer);
     }
     wait_notice(0);
