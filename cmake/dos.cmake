@@ -84,3 +84,20 @@ if(DOSBOX AND Python3_FOUND)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${DOSBOX_ENV}" TIMEOUT 300)
   endforeach()
 endif()
+
+# --------------------------------------------------------------- FreeDOS tests
+# tests/freedos/test_NAME.py becomes the CTest test freedos_NAME.  Each one
+# boots FreeDOS under QEMU; without a boot floppy (../shared/freedos/FDBOOT.IMG
+# beside the source tree, or $POPHELP_FREEDOS_IMG in ctest's environment) it
+# exits with 77: skipped.
+if(Python3_FOUND)
+  set(FREEDOS_ENV "POPHELP_SOURCE=${CMAKE_SOURCE_DIR};POPHELP_BUILD=${CMAKE_BINARY_DIR};POPHELP_DOS=${DOS_DIR}")
+  file(GLOB FREEDOS_TESTS CONFIGURE_DEPENDS tests/freedos/test_*.py)
+  foreach(script ${FREEDOS_TESTS})
+    get_filename_component(name ${script} NAME_WE)
+    string(REGEX REPLACE "^test_" "freedos_" name ${name})
+    add_test(NAME ${name} COMMAND ${Python3_EXECUTABLE} ${script})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${FREEDOS_ENV}" TIMEOUT 180
+                         SKIP_RETURN_CODE 77)
+  endforeach()
+endif()

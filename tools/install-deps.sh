@@ -13,6 +13,8 @@ have xdotool || need="$need xdotool"
 have xwd     || need="$need x11-apps"
 have tmux    || need="$need tmux"
 have python3 || need="$need python3"
+have qemu-system-i386 || need="$need qemu-system-x86"
+have mcopy   || need="$need mtools"
 have clang++ || need="$need clang"
 have valgrind || need="$need valgrind"
 # the processor-check test runs the start-up code in a CPU emulator

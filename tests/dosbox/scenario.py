@@ -11,147 +11,16 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 import screen  # noqa: E402
 from dosbox import dos_program  # noqa: E402
 
+from expected import (APP_CURSOR, APP_LINK, BOX, HELP_SET, READY, SELECT, STATUS,  # noqa: E402,F401
+                      TEXT, app_screen, capture_page, doc_lines, link_at, message_box,
+                      picture_cells, put, status_row, text_page, title_line, walk)
+
 HERE = os.path.dirname(os.path.abspath(__file__))
-HELP_SET = os.path.join(HERE, "scenario_help")
-READY = "--ready--"
-TEXT, STATUS, SELECT, BOX = 0x1B, 0x20, 0x4A, 0x4A
-APP_CURSOR = (17, 42)
-APP_LINK = (10, 30, "<HELP.TXT>", 0x4F)
 STEP_PAUSE = 0.35          # long enough for the popup to have answered a key
-
-
-# ---------------------------------------------------------------- help documents
-def doc_lines(name):
-    """The lines of a help-set text document, as the loader splits them."""
-    with open(os.path.join(HELP_SET, *name.split("\\")), "rb") as f:
-        data = f.read().decode("latin-1")
-    return data.replace("\r\n", "\n").split("\n")[:-1]
-
-
-def picture_cells(name="PICTURE.SCR"):
-    with open(os.path.join(HELP_SET, name), "rb") as f:
-        data = f.read()
-    assert len(data) == 4000
-    return [(data[i], data[i + 1]) for i in range(0, 4000, 2)]
-
-
-# ---------------------------------------------------------------- expected screens
-def put(cells, row, col, text, attr):
-    for i, ch in enumerate(text):
-        cells[row * 80 + col + i] = (ord(ch) if isinstance(ch, str) else ch, attr)
-
-
-def status_row(cur, count, top, bottom, name, offset, right):
-    row = [(0x20, TEXT)] * 80
-    for c in range(7, 73):
-        row[c] = (0x20, STATUS)
-    band = "Screen %d of %d" % (cur // 24 + 1, (count - 1) // 24 + 1) + "  FILE: "
-    band += name[:max(0, 66 - 7 - len(band))]
-    for i, ch in enumerate(band):
-        row[7 + i] = (ord(ch), STATUS)
-    for i, ch in enumerate("F1=HELP"):
-        row[66 + i] = (ord(ch), STATUS)
-    if count - 1 != bottom:
-        row[3] = row[4] = (0x19, STATUS)
-    elif top > 0:
-        row[75] = row[76] = (0x18, STATUS)
-    if offset > 0:
-        row[0], row[1] = (0x5E, STATUS), (0x1B, STATUS)
-    if right:
-        row[78], row[79] = (0x5E, STATUS), (0x1A, STATUS)
-    return row
-
-
-def text_page(lines, name, top, cur, sel=None, offset=0, bottom=None, status_cur=None):
-    """The screen of a text page: lines top..bottom at the offset, the status
-    line for the current line cur, and sel = (start, end) painted on cur's row
-    ((-1, -1): the whole row; None: nothing selected)."""
-    count = len(lines)
-    if bottom is None:
-        bottom = min(top + 23, count - 1)
-    cells = [(0x20, TEXT)] * 2000
-    right = False
-    for i in range(top, bottom + 1):
-        t = lines[i][offset:]
-        if len(t) > 80:
-            right, t = True, t[:80]
-        put(cells, i - top, 0, t, TEXT)
-    cells[24 * 80:] = status_row(cur if status_cur is None else status_cur, count, top, bottom,
-                                 name, offset, right)
-    if sel is not None:
-        start, end = sel
-        if start >= offset and end >= offset:
-            start, end = start - offset, end - offset
-        else:
-            start, end = 0, 79
-        r = (cur - top) % 24
-        for c in range(start, min(end, 79) + 1):
-            cells[r * 80 + c] = (cells[r * 80 + c][0], SELECT)
-    return cells
-
-
-def link_at(lines, line, nth=0):
-    """Columns of the nth link (open and close mark) of a document line."""
-    t, start = lines[line], -1
-    for _ in range(nth + 1):
-        start = t.index("<", start + 1)
-        end = t.index(">", start)
-        start = end if _ < nth else start
-    return (start, end)
-
-
-def message_box(cells, text):
-    """cells with the message box of text drawn over rows 11-13."""
-    cells = list(cells)
-    n = len(text)
-    left = (80 - n) // 2
-    width = n + 4
-    put(cells, 11, left, "\xc9" + "\xcd" * (width - 2) + "\xbb", BOX)
-    put(cells, 12, left, "\xba " + text + " \xba", BOX)
-    put(cells, 13, left, "\xc8" + "\xcd" * (width - 2) + "\xbc", BOX)
-    return cells
-
-
-def app_screen(link=False):
-    """What the test application shows (tests/app/testapp.cpp)."""
-    chars = "0123456789abcdefghijklmnopqrstuvwxyz"
-    cells = [(ord(chars[(r * 3 + c) % 36]), (r % 8) << 4 | (1 + c % 15))
-             for r in range(25) for c in range(80)]
-    if link:
-        row, col, text, attr = APP_LINK
-        put(cells, row, col, text, attr)
-    return cells
-
-
-def capture_page(link=True):
-    """The document NONAME made of the application's screen: rows 0-23 as text."""
-    cells = app_screen(link)
-    return ["".join(chr(cells[r * 80 + c][0]) for c in range(80)) for r in range(24)]
-
-
-def title_line():
-    """The banner's first line, as docs/startup.cpp holds it (without its '$')."""
-    import re
-    source = os.environ.get("POPHELP_SOURCE", os.path.join(HERE, "..", ".."))
-    with open(os.path.join(source, "docs", "startup.cpp"), encoding="latin-1") as f:
-        m = re.search(r'title_line\[\]\s*=\s*"((?:[^"\\]|\\.)*)\$"', f.read())
-    return m.group(1).encode("latin-1").decode("unicode_escape").rstrip("\r\n")
-
-
-def walk(text):
-    """MCBWALK's lines: {vector: (seg, off)} and [(seg, kind, owner, paras)]."""
-    vectors, blocks = {}, []
-    for line in text.splitlines():
-        f = line.split()
-        if f and f[0] == "V":
-            seg, off = f[2].split(":")
-            vectors[int(f[1], 16)] = (int(seg, 16), int(off, 16))
-        elif f and f[0] == "B":
-            blocks.append((int(f[1], 16), f[2], int(f[3], 16), int(f[4], 16)))
-    return vectors, blocks
 
 
 def exit_code_lines(index):

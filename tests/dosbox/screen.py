@@ -44,7 +44,9 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 from dosbox import conf_text, dos_program  # noqa: E402
+from textscreen import Screen  # noqa: E402,F401  (the screen read back, shared with FreeDOS)
 
 ROWS, COLS, CELL_W, CELL_H = 25, 80, 8, 16
 PALETTE = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
@@ -175,53 +177,6 @@ def glyphs_from_screenshot(xwd_bytes):
     if bitmaps[ord("A")] == EMPTY or bitmaps[ord("A")] == bitmaps[ord("B")]:
         raise RuntimeError("the glyph screen was not showing")
     return bitmaps
-
-
-# ---------------------------------------------------------------- the screen
-class Screen:
-    """25 rows of cells (ch, fg, bg, blink) read from the guest's screen."""
-
-    def __init__(self, cells, cursor, blinking):
-        self.cells, self.cursor, self.blinking = cells, cursor, blinking
-
-    def char(self, row, col):
-        return self.cells[row][col][0]
-
-    def attr(self, row, col):
-        ch, fg, bg, blink = self.cells[row][col]
-        if fg is None:
-            return None
-        return (0x80 if blink else 0) | bg << 4 | fg
-
-    def text(self, row):
-        return "".join("?" if c[0] is None else bytes([c[0]]).decode("cp437") for c in self.cells[row])
-
-    def texts(self):
-        return [self.text(r) for r in range(ROWS)]
-
-    def attrs(self, row):
-        """Attributes in hex; a blank cell shows no foreground: "1?"."""
-        out = []
-        for ch, fg, bg, blink in self.cells[row]:
-            if fg is None:
-                out.append("??")
-            else:
-                out.append("%X%s" % ((8 if blink else 0) | bg, "?" if ch == 0x20 and fg == bg else "%X" % fg))
-        return "".join(out)
-
-    def dump(self):
-        return "\n".join(self.texts()) + "\n\n" + "\n".join(self.attrs(r) for r in range(ROWS)) + "\n"
-
-    def differences(self, glyphs, expected, row=0):
-        """Cells that differ from expected, (ch, attr) pairs from the start of row on:
-        [(row, col, want, got)] with both sides as (ch, fg, bg, blink)."""
-        out = []
-        for i, (ch, attr) in enumerate(expected):
-            r, c = divmod(i + row * COLS, COLS)
-            want = glyphs.canonical(ch, attr, self.blinking)
-            if self.cells[r][c] != want:
-                out.append((r, c, want, self.cells[r][c]))
-        return out
 
 
 def merge_cell(glyphs, seen, on_shots, first_rows):

@@ -2,26 +2,15 @@
 
 Each case runs in its own DOSBox session, since a good start stays resident."""
 import os
-import re
 import sys
 import unittest
 
 from dosbox import Session, dos_program
 
-SOURCE = os.environ.get("POPHELP_SOURCE", os.path.join(os.path.dirname(__file__), "..", ".."))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from expected import START_TEXT, banner  # noqa: E402
 
-
-def title_line():
-    """The banner's first line, as docs/startup.cpp has it (without its '$')."""
-    with open(os.path.join(SOURCE, "docs", "startup.cpp"), encoding="latin-1") as f:
-        m = re.search(r'title_line\[\]\s*=\s*"((?:[^"\\]|\\.)*)\$"', f.read())
-    if not m:
-        raise AssertionError("title_line not found in docs/startup.cpp")
-    return m.group(1).encode("latin-1").decode("unicode_escape").encode("latin-1")
-
-
-BANNER = title_line() + b"  Start --  (Ctrl) BS\r\n  Exit -- ESC"
-START_TEXT = "Start page\r\n<HELP.TXT>\r\n"
+BANNER = banner()
 
 
 class Startup(unittest.TestCase):

@@ -1,0 +1,487 @@
+"""FreeDOS under QEMU: a real DOS kernel and a real PC BIOS, headless.
+
+A `Machine` is one session in a temporary directory of its own: a copy of the
+FreeDOS boot floppy with our AUTOEXEC.BAT and files (mtools), optionally a
+hard disk C:, an empty drive B: and LPT1 captured to a file.  QEMU runs under
+TCG with no display; keys go in and the screen comes out through QMP (video
+memory at B800:0000 and the BIOS data area, read while the guest is stopped
+for a moment, so one read is one instant of the guest).  After quit() the
+files the guest left are read back with mtools.  The QEMU process has a hard
+time limit and is always ended; the directory is removed (POPHELP_KEEP=1
+keeps it).
+
+    with Machine(drive_b=True) as m:
+        m.put_file("POPHELP.COM", dos_program("POPHELP.COM"))
+        m.put("START.TXT", "Start page\\r\\n")
+        m.start(["POPHELP", "ECHO --ready--"])
+        m.wait_line("--ready--")
+        m.keys("ctrl+BackSpace")
+        m.wait_text("F1=HELP")
+        m.quit()
+        m.read("OUT.TXT")
+
+The boot floppy comes from $POPHELP_FREEDOS_IMG, or ../shared/freedos/FDBOOT.IMG
+beside the source tree; without it the tests are skipped (exit code 77).
+"""
+import json
+import os
+import shutil
+import signal
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "common"))
+from textscreen import Screen, EXACT  # noqa: E402,F401
+
+SOURCE = os.environ.get("POPHELP_SOURCE", os.path.join(HERE, "..", ".."))
+DOS_DIR = os.environ.get("POPHELP_DOS", os.path.join(
+    os.environ.get("POPHELP_BUILD", os.path.join(SOURCE, "build")), "dos"))
+IMAGE_ENV = "POPHELP_FREEDOS_IMG"
+SKIP = 77                               # CTest's SKIP_RETURN_CODE for these tests
+VIDEO, BDA = 0xB8000, 0x400
+HD_SECTORS, HD_HEADS, HD_START = 63, 16, 63
+
+
+def image_path():
+    """$POPHELP_FREEDOS_IMG, else ../shared/freedos/FDBOOT.IMG beside the source
+    tree (for a git worktree, beside its main repository as well)."""
+    if os.environ.get(IMAGE_ENV):
+        return os.environ[IMAGE_ENV]
+    rel = os.path.join("..", "shared", "freedos", "FDBOOT.IMG")
+    first = os.path.normpath(os.path.join(SOURCE, rel))
+    if os.path.isfile(first):
+        return first
+    try:
+        common = subprocess.run(["git", "-C", SOURCE, "rev-parse", "--path-format=absolute",
+                                 "--git-common-dir"], stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL, timeout=10).stdout.decode().strip()
+    except (OSError, subprocess.SubprocessError):
+        common = ""
+    if common:
+        other = os.path.normpath(os.path.join(os.path.dirname(common), rel))
+        if os.path.isfile(other):
+            return other
+    return first
+
+
+def skip_message():
+    return ("FreeDOS tests skipped: no FreeDOS boot floppy at %s.  Set %s to the path of a "
+            "1.44 MB FreeDOS boot floppy image (kernel, COMMAND.COM, CONFIG.SYS), or put it at "
+            "../shared/freedos/FDBOOT.IMG beside the source tree." % (image_path(), IMAGE_ENV))
+
+
+def main():
+    """unittest.main for a FreeDOS test, or exit code 77 when there is no image."""
+    if not os.path.isfile(image_path()):
+        print(skip_message())
+        sys.exit(SKIP)
+    for tool in ("qemu-system-i386", "mcopy", "mtype"):
+        if not shutil.which(tool):
+            print("FreeDOS tests skipped: %s is missing (run tools/install-deps.sh)" % tool)
+            sys.exit(SKIP)
+    unittest.main(argv=sys.argv[:1])
+
+
+def dos_program(name):
+    """Path of one of our built DOS programs (POPHELP.COM, MCBWALK.COM...)."""
+    return os.path.join(DOS_DIR, name)
+
+
+# ---------------------------------------------------------------- keys
+# Key names as xdotool has them (so tests shared with DOSBox name keys one
+# way), and single characters, turned into QEMU's key codes.
+NAMED = {"BackSpace": "backspace", "Escape": "esc", "Return": "ret", "Tab": "tab",
+         "space": "spc", "Up": "up", "Down": "down", "Left": "left", "Right": "right",
+         "Prior": "pgup", "Page_Up": "pgup", "Next": "pgdn", "Page_Down": "pgdn",
+         "Home": "home", "End": "end", "Insert": "insert", "Delete": "delete",
+         "KP_Add": "kp_add", "KP_Subtract": "kp_subtract", "Pause": "pause",
+         "ctrl": "ctrl", "alt": "alt", "shift": "shift"}
+PLAIN = {" ": "spc", "-": "minus", "=": "equal", "[": "bracket_left", "]": "bracket_right",
+         ";": "semicolon", "'": "apostrophe", "`": "grave_accent", "\\": "backslash",
+         ",": "comma", ".": "dot", "/": "slash", "\t": "tab", "\r": "ret", "\n": "ret"}
+SHIFTED = {"!": "1", "@": "2", "#": "3", "$": "4", "%": "5", "^": "6", "&": "7", "*": "8",
+           "(": "9", ")": "0", "_": "minus", "+": "equal", "{": "bracket_left",
+           "}": "bracket_right", ":": "semicolon", '"': "apostrophe", "~": "grave_accent",
+           "|": "backslash", "<": "comma", ">": "dot", "?": "slash"}
+
+
+def qcodes(name):
+    """QEMU key codes of a key name ("ctrl+BackSpace", "F1", "alt+t", "x", "<")."""
+    parts = name.split("+") if len(name) > 1 else [name]
+    out = []
+    for p in parts:
+        if p in NAMED:
+            out.append(NAMED[p])
+        elif len(p) > 1 and p[0] in "Ff" and p[1:].isdigit():
+            out.append("f" + p[1:])
+        elif len(p) == 1 and (p.isdigit() or "a" <= p <= "z"):
+            out.append(p)
+        elif len(p) == 1 and "A" <= p <= "Z":
+            out += ["shift", p.lower()]
+        elif p in PLAIN:
+            out.append(PLAIN[p])
+        elif p in SHIFTED:
+            out += ["shift", SHIFTED[p]]
+        else:
+            raise ValueError("no key for %r" % p)
+    return out
+
+
+# ---------------------------------------------------------------- QMP
+class QMP:
+    """QEMU's machine protocol: one JSON command a line, one answer a line."""
+
+    def __init__(self, path, timeout):
+        end = time.time() + timeout
+        while True:
+            try:
+                self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+                self.sock.connect(path)
+                break
+            except OSError:
+                self.sock.close()
+                if time.time() > end:
+                    raise RuntimeError("QEMU's QMP socket did not open")
+                time.sleep(0.02)
+        self.sock.settimeout(30)
+        self.file = self.sock.makefile("rwb")
+        self.answer()                    # the greeting
+        self.command("qmp_capabilities")
+
+    def answer(self):
+        while True:
+            line = self.file.readline()
+            if not line:
+                raise RuntimeError("QEMU closed the QMP connection")
+            msg = json.loads(line)
+            if "event" not in msg:
+                return msg
+
+    def command(self, name, **args):
+        msg = {"execute": name}
+        if args:
+            msg["arguments"] = args
+        self.file.write(json.dumps(msg).encode() + b"\n")
+        self.file.flush()
+        reply = self.answer()
+        if "error" in reply:
+            raise RuntimeError("QMP %s: %s" % (name, reply["error"]))
+        return reply.get("return")
+
+    def close(self):
+        try:
+            self.file.close()
+            self.sock.close()
+        except OSError:
+            pass
+
+
+# ---------------------------------------------------------------- a disk image
+class Disk:
+    """A FAT image (the floppy, or C:'s partition at an offset) filled with mtools."""
+
+    def __init__(self, path, offset=0):
+        self.path, self.offset, self.dirs = path, offset, set()
+
+    def spec(self):
+        return self.path + ("@@%d" % self.offset if self.offset else "")
+
+    def mtools(self, *argv, data=None):
+        env = dict(os.environ, MTOOLS_SKIP_CHECK="1", MTOOLSRC="/dev/null")
+        p = subprocess.run(list(argv), input=data, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                           env=env, timeout=30)
+        return p
+
+    def mkdirs(self, dos_dir):
+        parts = [p for p in dos_dir.split("\\") if p]
+        for i in range(1, len(parts) + 1):
+            d = "\\".join(parts[:i]).upper()
+            if d not in self.dirs:
+                self.mtools("mmd", "-i", self.spec(), "::" + d.replace("\\", "/"))
+                self.dirs.add(d)
+
+    def put(self, name, host_path):
+        name = name.replace("/", "\\").upper().lstrip("\\")
+        if "\\" in name:
+            self.mkdirs(name.rsplit("\\", 1)[0])
+        p = self.mtools("mcopy", "-o", "-i", self.spec(), host_path, "::" + name.replace("\\", "/"))
+        if p.returncode != 0:
+            raise RuntimeError("mcopy %s: %s" % (name, p.stderr.decode(errors="replace")))
+
+    def read(self, name):
+        name = name.replace("/", "\\").lstrip("\\")
+        p = self.mtools("mtype", "-i", self.spec(), "::" + name.replace("\\", "/"))
+        return p.stdout if p.returncode == 0 else None
+
+    def names(self, directory=""):
+        p = self.mtools("mdir", "-b", "-i", self.spec(), "::" + directory.replace("\\", "/"))
+        return [line.split("/")[-1] for line in p.stdout.decode("latin-1").split()]
+
+
+def make_hard_disk(path, cylinders=32):
+    """An empty hard disk: an MBR with one FAT16 partition (16 heads, 63 sectors)."""
+    total = cylinders * HD_HEADS * HD_SECTORS
+    count = total - HD_START
+
+    def chs(lba):
+        c, rest = divmod(lba, HD_HEADS * HD_SECTORS)
+        h, s = divmod(rest, HD_SECTORS)
+        return bytes([h, (s + 1) | (c >> 2 & 0xC0), c & 0xFF])
+    entry = bytes([0x80]) + chs(HD_START) + bytes([0x06]) + chs(total - 1) + struct.pack(
+        "<II", HD_START, count)
+    mbr = bytearray(512)
+    mbr[446:462] = entry
+    mbr[510:512] = b"\x55\xaa"
+    with open(path, "wb") as f:
+        f.write(mbr)
+        f.truncate(total * 512)
+    d = Disk(path, HD_START * 512)
+    p = d.mtools("mformat", "-i", d.spec(), "-T", str(count), "-h", str(HD_HEADS),
+                 "-s", str(HD_SECTORS), "-H", str(HD_START), "::")
+    if p.returncode != 0:
+        raise RuntimeError("mformat: " + p.stderr.decode(errors="replace"))
+    return d
+
+
+# ---------------------------------------------------------------- the machine
+def end_process(proc):
+    """Ends QEMU: TERM, then KILL for its whole process group."""
+    if proc.poll() is not None:
+        return
+    try:
+        os.killpg(proc.pid, signal.SIGTERM)
+        proc.wait(timeout=3)
+    except (ProcessLookupError, PermissionError):
+        pass
+    except subprocess.TimeoutExpired:
+        try:
+            os.killpg(proc.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        proc.wait()
+
+
+class Machine:
+    """One FreeDOS session; use as a context manager.
+
+    drive_b: an empty drive B: (every access is a critical error);
+    printer: LPT1 captured (printed() gives the bytes);
+    hard_disk: a C: drive (put("C:\\\\NAME", ...) fills it);
+    icount: the guest's clock follows its instructions, so that ticks fall
+    between events as on a real PC even on a busy host;
+    limit: seconds after which QEMU is killed whatever happens."""
+
+    def __init__(self, drive_b=False, printer=False, hard_disk=False, icount=False, limit=60):
+        image = image_path()
+        if not os.path.isfile(image):
+            raise unittest.SkipTest(skip_message())
+        self.root = tempfile.mkdtemp(prefix="pophelp-freedos-")
+        self.keep = bool(os.environ.get("POPHELP_KEEP"))
+        self.drive_b, self.printer, self.icount, self.limit = drive_b, printer, icount, limit
+        self.proc = self.qmp = None
+        self.lpt = os.path.join(self.root, "LPT1.OUT")
+        self.log = os.path.join(self.root, "qemu.log")
+        floppy = os.path.join(self.root, "A.IMG")
+        shutil.copyfile(image, floppy)
+        os.chmod(floppy, 0o644)
+        self.disks = {"A": Disk(floppy)}
+        if hard_disk:
+            self.disks["C"] = make_hard_disk(os.path.join(self.root, "C.IMG"))
+        self.staged = 0
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def close(self):
+        self.quit()
+        if not self.keep:
+            shutil.rmtree(self.root, ignore_errors=True)
+
+    # ------------------------------------------------------------ files
+    def _disk(self, name):
+        name = name.replace("/", "\\")
+        if len(name) > 1 and name[1] == ":":
+            return self.disks[name[0].upper()], name[2:]
+        return self.disks["A"], name
+
+    def put(self, name, data):
+        """Writes bytes (or text, as Latin-1) to a file: "NAME", "DIR\\\\NAME", "C:\\\\NAME"."""
+        self.staged += 1
+        host = os.path.join(self.root, "staged%d" % self.staged)
+        with open(host, "wb") as f:
+            f.write(data.encode("latin-1") if isinstance(data, str) else data)
+        self.put_file(name, host)
+        os.remove(host)
+
+    def put_file(self, name, host_path):
+        disk, name = self._disk(name)
+        disk.put(name, host_path)
+
+    def put_tree(self, dos_dir, host_dir):
+        """A host directory's files, subdirectories too, into dos_dir."""
+        for top, _, files in os.walk(host_dir):
+            for f in sorted(files):
+                rel = os.path.relpath(os.path.join(top, f), host_dir).replace(os.sep, "\\")
+                self.put_file(dos_dir.rstrip("\\") + "\\" + rel, os.path.join(top, f))
+
+    def read(self, name):
+        """A file the guest left, once QEMU has quit; None when it does not exist."""
+        if self.proc is not None:
+            raise RuntimeError("read(%r) while QEMU runs: quit() first" % name)
+        disk, name = self._disk(name)
+        return disk.read(name)
+
+    def exit_code(self, index):
+        """The exit code that exit_code_line(index) left, once QEMU has quit."""
+        data = self.read("RC%d.TXT" % index)
+        text = data.decode("latin-1").strip() if data else ""
+        return int(text) if text.isdigit() else None
+
+    def printed(self):
+        """Every byte written to LPT1 so far."""
+        try:
+            with open(self.lpt, "rb") as f:
+                return f.read()
+        except OSError:
+            return b""
+
+    # ------------------------------------------------------------ running
+    def start(self, commands):
+        """Boots FreeDOS with the commands as AUTOEXEC.BAT (after @ECHO OFF)."""
+        self.put("AUTOEXEC.BAT", "@ECHO OFF\r\n" + "".join(c + "\r\n" for c in commands))
+        sock = os.path.join(self.root, "qmp.sock")
+        argv = ["timeout", "-k", "2", str(self.limit),
+                "qemu-system-i386", "-display", "none", "-m", "4", "-boot", "a", "-nic", "none",
+                "-serial", "none", "-monitor", "none", "-no-reboot",
+                "-global", "i8042.kbd-throttle=on",
+                "-drive", "if=floppy,index=0,format=raw,file=" + self.disks["A"].path,
+                "-qmp", "unix:%s,server=on,wait=off" % sock]
+        if self.drive_b:
+            argv += ["-drive", "if=floppy,index=1"]
+        if "C" in self.disks:
+            argv += ["-drive", "if=ide,index=0,format=raw,file=" + self.disks["C"].path]
+        argv += ["-parallel", "file:" + self.lpt] if self.printer else ["-parallel", "none"]
+        if self.icount:
+            argv += ["-icount", "shift=auto"]
+        with open(self.log, "wb") as log:
+            self.proc = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=log,
+                                         stderr=subprocess.STDOUT, start_new_session=True)
+        try:
+            self.qmp = QMP(sock, 10)
+        except Exception:
+            self.quit()
+            raise
+        return self
+
+    def running(self):
+        return self.proc is not None and self.proc.poll() is None
+
+    def quit(self):
+        """Ends QEMU (QMP quit, else killed); the disks can be read afterwards."""
+        if self.proc is None:
+            return
+        try:
+            if self.qmp and self.running():
+                self.qmp.command("quit")
+            self.proc.wait(timeout=5)
+        except Exception:
+            pass
+        finally:
+            if self.qmp:
+                self.qmp.close()
+            end_process(self.proc)
+            self.proc = self.qmp = None
+
+    def qemu_log(self):
+        try:
+            with open(self.log, "rb") as f:
+                return f.read().decode("latin-1")
+        except OSError:
+            return ""
+
+    def _command(self, name, **args):
+        if not self.running():
+            raise RuntimeError("QEMU is not running (time limit %d s?)\n%s"
+                               % (self.limit, self.qemu_log()))
+        return self.qmp.command(name, **args)
+
+    # ------------------------------------------------------------ input
+    def keys(self, *names, hold=40):
+        """Key presses, queued by QEMU one after the other: "ctrl+BackSpace",
+        "Escape", "Return", "alt+t", "F1", "Next", "x"."""
+        for name in names:
+            self._command("send-key", keys=[{"type": "qcode", "data": k} for k in qcodes(name)],
+                          **{"hold-time": hold})
+
+    def type(self, text, hold=30):
+        """Types the characters of text (US keyboard)."""
+        for ch in text:
+            self.keys(ch, hold=hold)
+
+    # ------------------------------------------------------------ output
+    def memory(self, address, size):
+        """Guest memory; stop the guest around several reads for one instant."""
+        path = os.path.join(self.root, "mem.bin")
+        self._command("pmemsave", val=address, size=size, filename=path)
+        with open(path, "rb") as f:
+            return f.read()
+
+    def snapshot(self):
+        """(video memory, BIOS data area) of one instant of the guest."""
+        self._command("stop")
+        try:
+            bda = self.memory(BDA, 0x100)
+            mode = bda[0x49]
+            video = self.memory(0xB0000 if mode == 7 else VIDEO, 4000)
+        finally:
+            self._command("cont")
+        return video, bda
+
+    def screen(self):
+        """The text screen, cursor (row, col) and cursor shape (start, end line) now."""
+        video, bda = self.snapshot()
+        col, row = bda[0x50], bda[0x51]
+        end_line, start_line = bda[0x60], bda[0x61]
+        return Screen.from_memory(video, (row, col), (start_line, end_line))
+
+    def bda(self):
+        return self.snapshot()[1]
+
+    def wait_for(self, test, what, timeout=10):
+        """Waits until test(screen) holds on two reads in a row that agree; returns
+        the screen, or fails with what it showed last."""
+        end = time.time() + timeout
+        last = None
+        while True:
+            sc = self.screen()
+            if test(sc) and sc == last:
+                return sc
+            last = sc if test(sc) else None
+            if time.time() > end:
+                raise AssertionError("timed out after %g s waiting for %s; the screen:\n%s"
+                                     % (timeout, what, "\n".join(sc.texts())))
+            time.sleep(0.02)
+
+    def wait_text(self, text, timeout=10):
+        """Waits until text appears on some row."""
+        return self.wait_for(lambda sc: any(text in t for t in sc.texts()), repr(text), timeout)
+
+    def wait_line(self, text, timeout=10):
+        """Waits until some row is exactly text (trailing blanks aside): a
+        command's output rather than the command line that printed it."""
+        return self.wait_for(lambda sc: any(t.rstrip() == text for t in sc.texts()),
+                             "a row %r" % text, timeout)
+
+
+def exit_code_line(index):
+    """A batch line that leaves the previous command's exit code in RC<index>.TXT."""
+    return "ECHO %%ERRORLEVEL%% >\\RC%d.TXT" % index
