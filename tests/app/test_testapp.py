@@ -51,6 +51,19 @@ class TestApp(unittest.TestCase):
         self.assertNotIn(b">", rest)
         self.assertEqual(screen[0:6:2], b"012")
 
+    def test_full_handle_table_is_its_own_and_closes(self):
+        # The shell leaves five handles open; fifteen more fill the table.
+        s, (rc, verdict, keys, _) = self.run_app("F KD")
+        self.assertEqual(verdict, b"OK\r\n")
+        self.assertEqual(keys, b"F 0F\r\nD 78\r\n")
+        self.assertEqual(rc, 0)
+        self.assertIsNone(s.find("WORK/HANDLES.DAT"), "the opened file was left behind")
+
+    def test_a_handle_closed_behind_its_back_is_reported(self):
+        _, (rc, verdict, _, _) = self.run_app("F X")
+        self.assertEqual(verdict, EVERY_ITEM + b"file handles\r\nclosing files\r\n")
+        self.assertEqual(rc, 1)
+
     def test_every_disturbance_is_reported(self):
         _, (rc, verdict, _, _) = self.run_app("X")
         self.assertEqual(verdict, EVERY_ITEM)

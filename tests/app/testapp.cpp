@@ -6,14 +6,18 @@
 //   B  wait for a key through the BIOS (INT 16h AH=00h)
 //   K  put the key "x" into the BIOS buffer (INT 16h AH=05h), for runs
 //      without a keyboard
+//   F  fill its handle table: open one file again and again until DOS says
+//      "too many open files", so that whoever runs during a later wait can
+//      open a file only with a PSP of his own current
 //   L  write the link <HELP.TXT> onto the screen (context help)
 //   W  write the screen as it is to SCREEN.DAT in the start directory
 //   X  disturb every checked item (proves that the check can fail)
 // An empty command line means "DB".  Blanks and "-" are no steps.
-// At the end it writes VERDICT.TXT ("OK" or one line per item that
-// differed) and KEYS.TXT (one line per wait: D or B and the key in hex)
-// into the directory it was started in, puts the start state back, and
-// exits with 0 for OK, 1 otherwise.
+// At the end it closes the files of F (each close must succeed), writes
+// VERDICT.TXT ("OK" or one line per item that differed) and KEYS.TXT (one
+// line per wait: D or B and the key in hex; for F: F and the number of
+// files opened, in hex) into the directory it was started in, puts the
+// start state back, and exits with 0 for OK, 1 otherwise.
 #include "platform/platform.h"
 #include "platform/dos/programs.h"
 
@@ -62,6 +66,19 @@ static void dos_mkdir(const char *path) {   // 39h; an existing directory is fin
     asm volatile("int $0x21" : "=a"(ax) : "a"((uint16_t)0x3900), "d"((uint16_t)(uintptr_t)path) : "cc", "memory");
 }
 
+static void dos_delete(const char *path) {  // 41h
+    uint16_t ax;
+    asm volatile("int $0x21" : "=a"(ax) : "a"((uint16_t)0x4100), "d"((uint16_t)(uintptr_t)path) : "cc", "memory");
+}
+
+// 3Dh, read-only: the handle, or DOS's error code with *failed set.
+static uint16_t open_or_error(const char *path, bool *failed) {
+    uint16_t ax;
+    asm volatile("int $0x21" : "=a"(ax), "=@ccc"(*failed)
+                 : "a"((uint16_t)0x3D00), "d"((uint16_t)(uintptr_t)path) : "memory");
+    return ax;
+}
+
 
 // ---------------------------------------------------------------- the state
 struct app_state {
@@ -79,6 +96,56 @@ struct app_state {
 static app_state start, set, now;
 static uint8_t own_dta[128];
 static uint16_t video;
+
+// ---------------------------------------------------------------- the handle table
+// DOS keeps a program's handles in its PSP: the table's size at 32h, its
+// address at 34h (20 entries at 18h unless the program moved it).
+constexpr uint16_t JFT_MAX = 64;
+constexpr uint16_t TOO_MANY_OPEN_FILES = 4;
+static const char handle_file[] = "C:\\WORK\\HANDLES.DAT";
+static uint16_t handles[JFT_MAX];
+static uint16_t handle_count, open_error;
+static bool filled, close_failed;
+static uint8_t filled_jft[JFT_MAX], now_jft[JFT_MAX];
+
+static uint16_t jft_size() {
+    uint16_t n = peek_word(psp_seg(), 0x32);
+    return n < JFT_MAX ? n : JFT_MAX;
+}
+
+static void read_jft(uint8_t *table) {
+    far_read(peek_word(psp_seg(), 0x36), peek_word(psp_seg(), 0x34), table, jft_size());
+}
+
+static void fill_handles() {
+    int16_t made = dos_create(handle_file);
+    if (made >= 0) dos_close(made);
+    bool failed = false;
+    while (handle_count < JFT_MAX) {
+        uint16_t ax = open_or_error(handle_file, &failed);
+        if (failed) {
+            open_error = ax;
+            break;
+        }
+        handles[handle_count++] = ax;
+    }
+    read_jft(filled_jft);
+    filled = true;
+}
+
+// Full means DOS refused for want of handles and no entry is free (FFh).
+static bool jft_full() {
+    if (open_error != TOO_MANY_OPEN_FILES) return false;
+    for (uint16_t i = 0; i < jft_size(); i++)
+        if (filled_jft[i] == 0xFF) return false;
+    return true;
+}
+
+static void close_handles() {
+    for (uint16_t i = 0; i < handle_count; i++)
+        if (!dos_close((int16_t)handles[i])) close_failed = true;
+    if (filled) dos_delete(handle_file);
+}
 
 static void read_state(app_state &s) {
     s.mode = bios_video_mode();
@@ -131,6 +198,7 @@ static void set_state() {
 
 // Everything the check looks at, changed.
 static void disturb() {
+    if (handle_count) dos_close((int16_t)handles[0]);   // before the PSP changes
     poke_byte(video, 2 * (5 * 80 + 7), '#');
     bios_cursor_move(3, 4);
     bios_cursor_shape(0x0607);
@@ -191,6 +259,14 @@ static void compare() {
     differs(!same_far(now.int24, set.int24), "INT 24h");
     differs(!same_far(now.int23, set.int23), "INT 23h");
     differs(!same_far(now.int1b, set.int1b), "INT 1Bh");
+    if (filled) {
+        differs(!jft_full(), "handle table not full");
+        bool same = true;
+        for (uint16_t i = 0; i < jft_size(); i++)
+            if (now_jft[i] != filled_jft[i]) same = false;
+        differs(!same, "file handles");
+        differs(close_failed, "closing files");
+    }
     if (!verdict_len) add(verdict, verdict_len, sizeof verdict, "OK\r\n");
 }
 
@@ -248,6 +324,12 @@ static void run_steps() {
             add_hex(keys, keys_len, sizeof keys, bios_read_key(), 4);
             add(keys, keys_len, sizeof keys, "\r\n");
             break;
+        case 'F':
+            fill_handles();
+            add(keys, keys_len, sizeof keys, "F ");
+            add_hex(keys, keys_len, sizeof keys, handle_count, 2);
+            add(keys, keys_len, sizeof keys, "\r\n");
+            break;
         case 'K': stuff_key(0x2D78); break;
         case 'L':
             write_link();
@@ -268,8 +350,10 @@ void startup_sequence() {
     read_state(set);
     run_steps();
     read_state(now);
-    compare();
+    read_jft(now_jft);
     put_back();
+    close_handles();                     // with its own PSP current; VERDICT.TXT needs a handle
+    compare();
     write_file("VERDICT.TXT", verdict, verdict_len);
     write_file("KEYS.TXT", keys, keys_len);
     if (dump_screen) write_file("SCREEN.DAT", now.screen, 4000);

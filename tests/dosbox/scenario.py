@@ -150,15 +150,15 @@ class Scenario(unittest.TestCase):
         self.assertEqual(got.cursor, APP_CURSOR)
         return got
 
-    def leave_to_app(self, app, settle=0):
+    def leave_to_app(self, app, settle=0, keys=b"D 78\r\nB 1579\r\n"):
         """Esc: the application's screen exactly as read before the hot key;
         then its two waits end (keys x and y) with a clean verdict."""
         self.key("Escape")
         time.sleep(settle)
         self.assert_same(app, self.screen(), "the application after Esc")
-        verdict, keys = self.app_verdict(["x", "y"])
+        verdict, got = self.app_verdict(["x", "y"])
         self.assertEqual(verdict, b"OK\r\n")
-        self.assertEqual(keys, b"D 78\r\nB 1579\r\n")
+        self.assertEqual(got, keys)
 
     def app_verdict(self, keys):
         """Gives the application its keys, waits for its end; its verdict and keys."""

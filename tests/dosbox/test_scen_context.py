@@ -1,7 +1,8 @@
 """DOSBox scenario: context help.  The test application writes a link onto
 its screen; the popup opens on that screen as the document NONAME with the
 link selected, Enter follows it, Left comes back to NONAME, Esc puts the
-application back.  Also takes the README's picture: the popup with the
+application back; the same with every file handle of the application in
+use, which only a popup on PopHelp's own PSP can get past.  Also takes the README's picture: the popup with the
 shipped help set over the test application, saved as screenshot.png in the
 build directory (POPHELP_SCREENSHOT names another place)."""
 import os
@@ -31,6 +32,19 @@ class ContextHelp(Scenario):
         self.key("Left")
         self.expect(noname(), "Left back to NONAME")
         self.leave_to_app(app)
+
+    def test_link_opens_a_document_while_the_application_holds_every_handle(self):
+        # With its handle table full the application itself can open
+        # nothing: the document opens only if the popup made PopHelp's own
+        # PSP current.  Afterwards the handles are still the application's
+        # and each one closes.
+        self.session(["CD HELP", "..\\POPHELP", "CD \\"])
+        app = self.start_app("F L D B")
+        self.popup()
+        self.expect(noname(), "NONAME with the application's link selected")
+        self.key("Return")
+        self.expect(text_page(HELP, "HELP.TXT", 0, 2, link_at(HELP, 2)), "the link followed")
+        self.leave_to_app(app, keys=b"F 0F\r\nD 78\r\nB 1579\r\n")
 
     def test_screenshot_of_the_shipped_help_set(self):
         s = screen.Interactive(limit=60)
