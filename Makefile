@@ -16,8 +16,14 @@ configure: deps
 test: all
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-run: all
-	@sh tools/run.sh $(BUILD)
+# `make run HELP=DIR` for a help set of your own.  Quiet: the build's output
+# goes to $(BUILD)/run-build.log and is shown only when the build fails.
+HELP ?=
+run: deps
+	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Debug >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) >$(BUILD)/run-build.log 2>&1 || { \
+	    tail -30 $(BUILD)/run-build.log; echo "make run: the build failed ($(BUILD)/run-build.log)" >&2; exit 1; }
+	@sh tools/run.sh "$(BUILD)" "$(HELP)"
 
 # A long fuzzing run (seconds per target); `make test` runs a short one.
 FUZZ_SECONDS ?= 300

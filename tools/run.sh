@@ -1,39 +1,55 @@
 #!/bin/sh
-# `make run`: PopHelp with its own help set.  With a display, DOSBox in a
-# window with PopHelp resident and the context-help demo running; without
-# one, the terminal edition in this terminal.
+# `make run [HELP=DIR]`: PopHelp on a help set (the shipped one unless DIR
+# is given).  With a display, DOSBox in a window with PopHelp resident (and,
+# on the shipped help set, the context-help demo running); without one, the
+# terminal edition in this terminal.  The help set is copied onto a drive of
+# our own, which is all this script ever removes.
+# Usage: run.sh [BUILD [DIR]]
 set -e
-build=${1:-build}
+build=$(cd "${1:-build}" && pwd)
 top=$(cd "$(dirname "$0")/.." && pwd)
+help=${2:-$top/helpset}
 com="$build/dos/POPHELP.COM"
 demo="$build/dos/DEMO.COM"
 term="$build/tools/term/pophelp-term"
+printout="$build/PRINTOUT.TXT"
+
+if [ ! -d "$help" ]; then
+    echo "make run: $help is not a directory (HELP= names a help set)" >&2
+    exit 1
+fi
+help=$(cd "$help" && pwd)
+[ "$help" = "$top/helpset" ] || demo=""
 
 if [ -n "$DISPLAY" ] && command -v dosbox >/dev/null 2>&1 && [ -f "$com" ]; then
     drive=$(mktemp -d "${TMPDIR:-/tmp}/pophelp-run-XXXXXX")
     trap 'rm -rf "$drive"' EXIT
-    cp -r "$top"/helpset/. "$drive"/
+    cp -r "$help"/. "$drive"/
     cp "$com" "$drive"/
-    [ -f "$demo" ] && cp "$demo" "$drive"/
+    [ -f "$demo" ] && cp "$demo" "$drive"/ || demo=""
     conf="$drive/dosbox.conf"
+    # cycles=auto: a fixed speed in real mode, so DOSBox idles while the
+    # program waits for a key instead of keeping a core busy.
     {
         echo "[sdl]"; echo "output=surface"
         echo "[dosbox]"; echo "machine=svga_s3"
-        echo "[cpu]"; echo "core=normal"; echo "cycles=max"
+        echo "[cpu]"; echo "core=normal"; echo "cycles=auto"
         echo "[autoexec]"
         echo "mount c \"$drive\""
         echo "c:"
         echo "POPHELP"
-        [ -f "$demo" ] && echo "DEMO"
+        if [ -n "$demo" ]; then echo "DEMO"; fi
     } > "$conf"
-    echo "PopHelp is resident in the DOSBox window."
-    echo "Press Ctrl+Backspace there to open the help viewer, Esc to close it."
-    [ -f "$demo" ] && echo "DEMO.COM is running: move between its fields and press Ctrl+Backspace for that field's help."
+    if [ -n "$demo" ]; then
+        echo "DOSBox: DEMO.COM with PopHelp resident; Ctrl+Backspace opens the help on a field, Esc closes it, Ctrl+F9 leaves DOSBox."
+    else
+        echo "DOSBox: PopHelp resident on $help; Ctrl+Backspace opens it, Esc closes it, Ctrl+F9 leaves DOSBox."
+    fi
     dosbox -conf "$conf" >/dev/null 2>&1
 elif [ -x "$term" ]; then
-    echo "No display: the terminal edition of PopHelp on the shipped help set (Esc leaves)."
-    exec "$term" "$top/helpset"
+    echo "Terminal edition on $help: Esc leaves, Alt+P prints to $printout."
+    exec "$term" --print "$printout" "$help"
 else
-    echo "make run: nothing to run yet (need $com with a display, or $term)" >&2
+    echo "make run: nothing to run (need $com with a display, or $term)" >&2
     exit 1
 fi

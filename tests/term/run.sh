@@ -53,7 +53,7 @@ tmux kill-session -t "$small" 2>/dev/null
 tmux new-session -d -s "$session" -x 80 -y 25 \
     "'$term' --print '$work/printer' '$work/help'; echo \"EXIT:\$?\"; sleep 30"
 
-capture() { tmux capture-pane -p -t "$session" > "$work/screen"; }
+capture() { tmux capture-pane -p -J -t "$session" > "$work/screen"; }   # -J: a long line in one
 # Waits until line $1 of the screen holds $2 (a grep pattern).
 wait_row() {
     n=0
@@ -97,4 +97,18 @@ capture
 sed -n 1p "$work/screen" | grep -q "^pophelp-term: Alt+P printed to $work/printer\$" ||
     fail "no word of where the printout went"
 grep -q 'FILE:' "$work/screen" && fail "the viewer is still on the screen after Esc"
+
+# make run without a display (tools/run.sh): the terminal edition on the help
+# set it is given, with its one-line hint, printing into the build directory.
+build=$(cd "$(dirname "$term")/../.." && pwd)
+top=$(cd "$(dirname "$0")/../.." && pwd)
+tmux kill-session -t "$session" 2>/dev/null
+tmux new-session -d -s "$session" -x 80 -y 25 \
+    "env -u DISPLAY sh '$top/tools/run.sh' '$build' '$work/help'; echo \"EXIT:\$?\"; sleep 30"
+wait_row 25 'Screen 1 of 2  FILE: START.TXT'
+wait_row 1 '^Fixture index'
+key Escape
+wait_row 2 '^EXIT:0'
+sed -n 1p "$work/screen" | grep -q "^Terminal edition on $work/help: Esc leaves, Alt+P prints to $build/PRINTOUT.TXT.\$" ||
+    fail "make run's hint"
 echo "terminal edition: all checks passed"
