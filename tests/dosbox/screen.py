@@ -31,6 +31,10 @@ Command line (SESSION is the directory that `start` prints):
   screen.py dump SESSION                25 text rows, a blank line, 25 rows of attributes
   screen.py png SESSION FILE            a screenshot
   screen.py quit SESSION                ends DOSBox and Xvfb, removes the session
+A session in a directory of its own (no --dir) is removed whole by quit; in
+a DIR given with --dir only the files the session added there are removed
+(RUN.BAT, DOSBOX.CNF, .screen.json and DOSBox's .dosbox), and start refuses
+a DIR that already holds a RUN.BAT or DOSBOX.CNF of its own.
 """
 import argparse
 import json
@@ -270,8 +274,14 @@ def end_process(pid):
 class Interactive:
     """DOSBox with a display on a fresh C: drive; every process has a hard time limit."""
 
+    OWN_FILES = ("RUN.BAT", "DOSBOX.CNF", ".screen.json", ".dosbox")   # HOME holds .dosbox
+
     def __init__(self, root=None, limit=120):
+        self.own_root = root is None or not os.path.exists(root)   # only one made here goes whole
+        if root and self.own_root:
+            os.makedirs(root)
         self.root = root or tempfile.mkdtemp(prefix="pophelp-screen-")
+        self.made = []                        # what start() added to a directory it was given
         self.limit = limit
         self.xvfb = self.dosbox = None
         self.display = self.wid = None
@@ -290,6 +300,12 @@ class Interactive:
 
     def start(self, commands):
         """Runs the DOS commands (in RUN.BAT) in DOSBox on a new X server."""
+        if not self.own_root:
+            there = {e.upper(): e for e in os.listdir(self.root)}
+            taken = [there[n] for n in ("RUN.BAT", "DOSBOX.CNF") if n in there]
+            if taken:
+                raise RuntimeError("%s already holds %s: not overwritten" % (self.root, " and ".join(taken)))
+            self.made = [n for n in self.OWN_FILES if n.upper() not in there]
         self.put("RUN.BAT", "@ECHO OFF\r\n" + "\r\n".join(commands) + "\r\n")
         conf = os.path.join(self.root, "DOSBOX.CNF")
         with open(conf, "w") as f:
@@ -345,7 +361,8 @@ class Interactive:
     def save(self):
         with open(self.state, "w") as f:
             json.dump({"xvfb": self.xvfb, "dosbox": self.dosbox, "display": self.display,
-                       "wid": self.wid, "limit": self.limit}, f)
+                       "wid": self.wid, "limit": self.limit, "own_root": self.own_root,
+                       "made": self.made}, f)
 
     @classmethod
     def attach(cls, root):
@@ -354,6 +371,7 @@ class Interactive:
             st = json.load(f)
         s.xvfb, s.dosbox, s.display, s.wid, s.limit = (st["xvfb"], st["dosbox"], st["display"],
                                                        st["wid"], st["limit"])
+        s.own_root, s.made = st.get("own_root", False), st.get("made", [])
         return s
 
     # Input.
@@ -415,8 +433,18 @@ class Interactive:
             if pid:
                 end_process(pid)
         self.dosbox = self.xvfb = None
-        if remove:
+        if not remove:
+            return
+        if self.own_root:
             shutil.rmtree(self.root, ignore_errors=True)
+            return
+        for name in self.made:
+            p = os.path.join(self.root, name)
+            if os.path.isdir(p) and not os.path.islink(p):
+                shutil.rmtree(p, ignore_errors=True)
+            elif os.path.lexists(p):
+                os.remove(p)
+        self.made = []
 
     def __enter__(self):
         return self

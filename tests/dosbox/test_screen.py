@@ -78,13 +78,44 @@ class ScreenHarness(unittest.TestCase):
             # A blank shows its background only.
             self.assertEqual(dump[26 + 24], "".join("1?" if ch == " " else "1F"
                                                     for ch in "KEY 0E7F #01".ljust(80)))
-            png = os.path.join(tempfile.mkdtemp(), "shot.png")
-            run("png", root, png)
-            with open(png, "rb") as f:
-                self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
+            with tempfile.TemporaryDirectory() as shots:
+                png = os.path.join(shots, "shot.png")
+                run("png", root, png)
+                with open(png, "rb") as f:
+                    self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
         finally:
             run("quit", root)
         self.assertFalse(os.path.exists(root))
+
+    def test_quit_leaves_a_directory_it_was_given(self):
+        here = os.path.dirname(os.path.abspath(__file__))
+        tool = [sys.executable, os.path.join(here, "screen.py")]
+
+        def run(*args):
+            return subprocess.run(tool + list(args), stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE, timeout=60)
+        with tempfile.TemporaryDirectory() as top:
+            mine = os.path.join(top, "help")
+            os.makedirs(os.path.join(mine, "SUB"))
+            with open(os.path.join(mine, "START.TXT"), "wb") as f:
+                f.write(b"mine\r\n")
+            p = run("start", "--dir", mine, "--limit", "60",
+                    "--file", "SCRTEST.COM=" + dos_program("SCRTEST.COM"), "SCRTEST")
+            self.assertEqual(p.returncode, 0, p.stderr)
+            try:
+                self.assertEqual(run("wait", mine, STATUS).returncode, 0)
+            finally:
+                self.assertEqual(run("quit", mine).returncode, 0)
+            self.assertEqual(sorted(os.listdir(mine)), ["SCRTEST.COM", "START.TXT", "SUB"])
+            # A RUN.BAT of the directory's own is not written over.
+            with open(os.path.join(mine, "RUN.BAT"), "wb") as f:
+                f.write(b"ECHO mine\r\n")
+            p = run("start", "--dir", mine, "SCRTEST")
+            self.assertNotEqual(p.returncode, 0)
+            self.assertIn(b"already holds RUN.BAT", p.stderr)
+            with open(os.path.join(mine, "RUN.BAT"), "rb") as f:
+                self.assertEqual(f.read(), b"ECHO mine\r\n")
+            self.assertEqual(sorted(os.listdir(mine)), ["RUN.BAT", "SCRTEST.COM", "START.TXT", "SUB"])
 
 
 if __name__ == "__main__":
