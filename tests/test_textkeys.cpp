@@ -98,6 +98,31 @@ TEST_F(textkeys, page_keys_from_a_window_scrolled_off_the_grid) {
     EXPECT_EQ(line_in_row(0), 0);
 }
 
+// After "+" or "-" has scrolled the window off the grid, PgDn and PgUp step
+// 24 lines from the current line; from the window's top they would reach
+// another page.
+TEST_F(textkeys, page_keys_step_from_the_current_line_of_a_scrolled_window) {
+    std::vector<uint16_t> minus_then_plus10(11, PLUS);
+    minus_then_plus10[0] = MINUS;
+    struct { const char *what; int16_t line; std::vector<uint16_t> keys; uint16_t k; int top; } cases[] = {
+        {"+ from 23: window 1-24 on line 24", 23, {PLUS}, PGDN, 48},
+        {"+ from 47: window 25-48 on line 48", 47, {PLUS}, PGUP, 24},
+        {"- from 24, + x10: window 23-46 on line 33", 24, minus_then_plus10, PGDN, 48},
+        {"- from 48, + x10: window 47-70 on line 57", 48, minus_then_plus10, PGUP, 24},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        doc(numbered(100));
+        cursor(c.line);
+        for (uint16_t k : c.keys) expect_key(k, false);
+        ASSERT_NE(page_top % 24, 0) << "the window is off the grid";
+        expect_key(c.k, false);
+        EXPECT_EQ(line_in_row(0), c.top);
+        EXPECT_EQ(page_text(), "Screen " + std::to_string(c.top / 24 + 1) + " of 5");
+        EXPECT_EQ(lit_rows(), rows{});
+    }
+}
+
 TEST_F(textkeys, plus_and_minus_move_the_line_cursor_and_scroll_by_one_line) {
     struct { int lines; int16_t line; bool plain; uint16_t k; bool beep; int top; int bottom_row_line; std::string page; rows lit; } cases[] = {
         {30, 5, false, PLUS, false, 0, 23, "Screen 1 of 2", {lit(6, 0, 79)}},
@@ -123,6 +148,28 @@ TEST_F(textkeys, plus_and_minus_move_the_line_cursor_and_scroll_by_one_line) {
         EXPECT_EQ(line_in_row(last_row), c.bottom_row_line);
         EXPECT_EQ(page_text(), c.page);
         EXPECT_EQ(lit_rows(), c.lit);
+    }
+}
+
+// "+" or "-" that scrolls the window brings a line with a link into it: the
+// link is selected (not the whole row), and Enter follows it.
+TEST_F(textkeys, a_line_scrolled_into_the_window_has_its_link_selected) {
+    struct { const char *what; int16_t line; uint16_t k; int top; rows lit; const char *doc; } cases[] = {
+        {"+ from the last row", 23, PLUS, 1, {lit(23, 4, 10)}, "A.TXT"},
+        {"- from the top row", 24, MINUS, 23, {lit(0, 4, 10)}, "B.TXT"},
+    };
+    file("A.TXT", "document A\r\n");
+    file("B.TXT", "document B\r\n");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        doc(numbered(60, {{23, " <B.TXT>"}, {24, " <A.TXT>"}}));
+        cursor(c.line);
+        expect_key(c.k, false);
+        EXPECT_EQ(line_in_row(0), c.top);
+        EXPECT_EQ(lit_rows(), c.lit);
+        expect_key(nav::ENTER, false);
+        EXPECT_EQ(status_name(), c.doc);
+        EXPECT_EQ(nav::trimmed(sim_row_text(0)), std::string("document ") + c.doc[0]);
     }
 }
 
