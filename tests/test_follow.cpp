@@ -169,6 +169,26 @@ TEST_F(follow, screen_link_opens_its_document_without_the_last_text_argument) {
     EXPECT_TRUE(boxes.empty());
 }
 
+// A search argument selects the text found, which is no link: Enter and
+// Right on it beep, they open nothing.
+TEST_F(follow, enter_on_a_search_hit_beeps) {
+    file("HELP/ASK.TXT", "<HAY.TXT -needle>\r\n");
+    file("HELP/HAY.TXT", "first line\r\nhay and needle here\r\n");
+    cur_file = open_document("ASK.TXT", &page_kind);
+    ASSERT_NE(cur_file, nullptr);
+    load_text("ASK.TXT", "", cur_file, -1);
+    follow_link();
+    ASSERT_EQ(status_name(), "HAY.TXT");
+    for (int c = 0; c < 80; c++)
+        EXPECT_EQ(sim_attr(1, c) == select_attr, c >= 8 && c <= 13) << "column " << c;
+    std::string before = screen_dump();
+    EXPECT_EQ(run_keys({ENTER, RIGHT}), 0x1B);
+    EXPECT_EQ(beeps(), 2);
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+    EXPECT_EQ(screen_dump(), before);
+    EXPECT_EQ(history(), texts{"ASK.TXT@C:\\HELP"});
+}
+
 TEST_F(follow, screen_link_reading_cd_is_a_document_name) {
     file("HELP/SCREEN.SCR", screen_image({{2, "< CD SUB >"}}));
     follow_line(8);
@@ -388,4 +408,51 @@ TEST_F(follow, position_too_long_for_a_record_is_not_enough_memory) {
     EXPECT_EQ(trimmed(row(0)), "other");
     EXPECT_EQ(history().back(), "START.TXT@C:\\" + dir);
     EXPECT_EQ(history().front(), doc38 + "@C:\\" + dir);
+}
+
+// The boundary of a record's 80 bytes, name and directory with their NULs,
+// in a help directory of 40 characters: 79 and 80 bytes are recorded and
+// Left comes back; 81 and 82 are "not enough memory" and nothing changes.
+TEST_F(follow, record_sizes_around_80_bytes) {
+    const std::string dir = "LEVEL001\\LEVEL002\\LEVEL003\\LEVEL004\\X";      // C:\ + 37 = 40
+    std::string host = dir;
+    for (char &c : host) if (c == '\\') c = '/';
+    const struct { int name_len; bool fits; } cases[] = {{37, true}, {38, true}, {39, false}, {40, false}};
+    std::string links;
+    for (const auto &c : cases) {
+        std::string name = "SUBDIR01\\SUBDIR02\\SUBDIR03\\" + std::string(c.name_len - 35, 'S') + "\\DOC.TXT";
+        ASSERT_EQ((int)name.size(), c.name_len);
+        std::string h = name;
+        for (char &ch : h) if (ch == '\\') ch = '/';
+        file(host + "/" + h, "name of " + std::to_string(c.name_len) + " <OTHER.TXT>\r\n");
+        links += "<" + name + ">\r\n";
+    }
+    file(host + "/START.TXT", links);
+    file(host + "/OTHER.TXT", "other\r\n");
+    start(dir);
+    ASSERT_EQ(text_len(help_dir), 40);
+    for (int16_t i = 0; i < 4; i++) {
+        const auto &c = cases[i];
+        SCOPED_TRACE(c.name_len + 1 + 41);
+        boxes.clear();
+        follow_line(i);
+        ASSERT_EQ(trimmed(row(0)), "name of " + std::to_string(c.name_len) + " <OTHER.TXT>");
+        std::string before = screen_dump();
+        follow_link();
+        if (c.fits) {
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(trimmed(row(0)), "other");
+            ASSERT_EQ(history().size(), 2u);
+            EXPECT_EQ(history().front().size(), (size_t)(c.name_len + 1 + 40));   // "NAME@DIR"
+            go_back();
+            EXPECT_EQ(trimmed(row(0)), "name of " + std::to_string(c.name_len) + " <OTHER.TXT>");
+        } else {
+            EXPECT_EQ(boxes, texts{"not enough memory"});
+            EXPECT_EQ(screen_dump(), before);
+        }
+        EXPECT_EQ(history().size(), 1u);
+        go_back();
+        EXPECT_EQ(status_name(), "START.TXT");
+        EXPECT_TRUE(history().empty());
+    }
 }
