@@ -116,6 +116,33 @@ TEST_F(loop, the_viewer_starts_by_showing_the_shadow_screen_with_the_cursor_hidd
     EXPECT_EQ(sim_row_text(24), std::string(80, 'Z'));
 }
 
+// The user answers a message box with two keys at once: the first closes the
+// box and the one behind it is dropped, not taken as a command.
+static void answer_with_two_keys() {
+    std::string msg = box_message();
+    if (!msg.empty() && sim_video_copies != nav::box_copies) {
+        nav::boxes.push_back(msg);
+        nav::box_copies = sim_video_copies;
+        sim_key(sim_ch(' '));
+        sim_key(PGDN);
+        nav::just_fed = true;
+        return;
+    }
+    nav::keyboard_hook();
+}
+
+TEST_F(loop, a_message_box_drops_the_keys_typed_behind_the_one_that_closes_it) {
+    unlink((root + "/HELP.TXT").c_str());
+    doc(numbered(60));
+    sim_idle_hook = answer_with_two_keys;
+    std::string before = video_image();
+    EXPECT_EQ(run_keys({nav::F1}), 27);
+    EXPECT_EQ(boxes, std::vector<std::string>{"HELP.TXT: file not found"});
+    EXPECT_EQ(page_text(), "Screen 1 of 3");
+    EXPECT_TRUE(video_image() == before) << screen_dump();
+    EXPECT_EQ(sim_key_count(), 0);
+}
+
 // ---------------------------------------------------------------- idle
 struct idle : loop {
     uint32_t t0;

@@ -160,6 +160,17 @@ TEST_F(MsgBoxTest, BeepsDropsTypeAheadThenWaitsForAKey) {
     EXPECT_EQ(speaker_writes, 54);
 }
 
+// The key that closes the box counts as the user's last key for the idle
+// return to the start document.
+TEST_F(MsgBoxTest, ClosingKeyRestartsTheIdleClock) {
+    sim_tick_count = 1000;
+    last_key_time = 0;
+    error_box("X", 6);
+    EXPECT_GE(polls, 3);
+    EXPECT_GT(last_key_time, 1000u);
+    EXPECT_EQ(last_key_time, sim_tick_count);
+}
+
 TEST_F(MsgBoxTest, QuietShowsNothingAndWaitsForNothing) {
     quiet = 1;
     sim_key(sim_ch('k'));
