@@ -116,6 +116,42 @@ TEST_F(popup, graphics_and_40_column_modes_show_nothing) {
     EXPECT_TRUE(steps.empty());
 }
 
+// Every popup over an application screen that shows a link makes that
+// screen the document NONAME again, in the same text pool: twenty in a row
+// all show it with the link selected, and the last one follows the link.
+TEST_F(popup, twenty_popups_in_a_row_over_a_screen_with_a_link) {
+    const std::string link = "<OTHER.TXT>";
+    for (size_t i = 0; i < link.size(); i++) sim_mem[0xB8000 + (7 * 80 + 10 + i) * 2] = (uint8_t)link[i];
+    app_state app = observe();
+    for (int n = 1; n <= 20; n++) {
+        SCOPED_TRACE(n);
+        std::string row7, status, after;
+        std::vector<uint8_t> attrs;
+        steps.push_back([&] {
+            row7 = sim_row_text(7);
+            status = sim_row_text(24);
+            for (int c = 9; c <= 21; c++) attrs.push_back(sim_attr(7, c));
+            sim_key(n == 20 ? ENTER : ESC);
+        });
+        if (n == 20)
+            steps.push_back([&] {
+                after = trimmed(sim_row_text(0));
+                sim_key(ESC);
+            });
+        open_popup();
+        ASSERT_TRUE(steps.empty());
+        EXPECT_EQ(row7.substr(10, link.size()), link);
+        EXPECT_NE(status.find("FILE: NONAME"), std::string::npos) << status;
+        ASSERT_EQ(attrs.size(), 13u);
+        EXPECT_NE(attrs[0], 0x4A);                       // the selection is the link alone
+        for (int c = 1; c <= 11; c++) EXPECT_EQ(attrs[c], 0x4A) << "column " << 9 + c;
+        EXPECT_NE(attrs[12], 0x4A);
+        if (n == 20) EXPECT_EQ(after, "The other page");
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_TRUE(observe() == app);
+    }
+}
+
 // Ctrl-Break (1Bh from the BIOS) and Ctrl-C (23h from DOS) during a popup.
 TEST_F(popup, breaks_reach_neither_the_viewer_nor_the_application) {
     app_handlers();
