@@ -152,6 +152,55 @@ TEST_F(popup, twenty_popups_in_a_row_over_a_screen_with_a_link) {
     }
 }
 
+// The program as it starts from the DOS prompt finds the adapter itself: a
+// popup on a monochrome adapter shows in B000h, and on a colour adapter
+// without an EGA every copy waits for retrace and blanks the display.
+TEST_F(resident_pc, the_popup_shows_on_the_adapter_found_at_start_up) {
+    const struct { const char *what; uint16_t equipment, ega_bx; uint8_t mode; uint16_t seg; bool snow; } cases[] = {
+        {"monochrome", 0x0030, 0x0010, 7, 0xB000, false},
+        {"monochrome beside an EGA", 0x0030, 0x0003, 7, 0xB000, false},
+        {"colour without EGA", 0x0020, 0x0010, 3, 0xB800, true},
+        {"colour with EGA", 0x0020, 0x0003, 3, 0xB800, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        sim_equipment = c.equipment;
+        sim_ega_bx = c.ega_bx;
+        sim_video_mode = c.mode;
+        install();
+        run_app();
+        uint16_t other = c.seg == 0xB000 ? 0xB800 : 0xB000;
+        uint32_t at = (uint32_t)c.seg << 4;
+        for (int i = 0; i < 2000; i++) {           // the application's screen, where its adapter shows it
+            sim_mem[at + 2 * i] = (uint8_t)('a' + i % 26);
+            sim_mem[at + 2 * i + 1] = 0x07;
+        }
+        std::vector<uint8_t> app_screen(sim_mem + at, sim_mem + at + 4000);
+        std::vector<uint8_t> other_screen(sim_mem + ((uint32_t)other << 4), sim_mem + ((uint32_t)other << 4) + 4000);
+        size_t ports = sim_ports.size();
+        std::string top, status;
+        steps.push_back([&] {
+            top = trimmed(sim_row_text(0, c.seg));
+            status = sim_row_text(24, c.seg);
+            sim_key(ESC);
+        });
+        hot_key();
+        sim_tick();
+        ASSERT_TRUE(steps.empty());
+        EXPECT_EQ(top, "Resident start page");
+        EXPECT_NE(status.find("FILE: START.TXT"), std::string::npos) << status;
+        EXPECT_TRUE(std::equal(other_screen.begin(), other_screen.end(), sim_mem + ((uint32_t)other << 4)))
+            << "nothing written where no adapter shows it";
+        EXPECT_TRUE(std::equal(app_screen.begin(), app_screen.end(), sim_mem + at)) << "the application's screen back";
+        int blanks = 0, shows = 0;
+        for (size_t i = ports; i < sim_ports.size(); i++)
+            if (sim_ports[i].out && sim_ports[i].port == 0x3D8) (sim_ports[i].value == 0x25 ? blanks : shows)++;
+        EXPECT_EQ(blanks > 0, c.snow);
+        EXPECT_EQ(shows, blanks);
+    }
+}
+
 // Ctrl-Break (1Bh from the BIOS) and Ctrl-C (23h from DOS) during a popup.
 TEST_F(popup, breaks_reach_neither_the_viewer_nor_the_application) {
     app_handlers();
