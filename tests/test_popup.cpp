@@ -146,7 +146,9 @@ TEST_F(popup, twenty_popups_in_a_row_over_a_screen_with_a_link) {
         EXPECT_NE(attrs[0], 0x4A);                       // the selection is the link alone
         for (int c = 1; c <= 11; c++) EXPECT_EQ(attrs[c], 0x4A) << "column " << 9 + c;
         EXPECT_NE(attrs[12], 0x4A);
-        if (n == 20) EXPECT_EQ(after, "The other page");
+        if (n == 20) {
+            EXPECT_EQ(after, "The other page");
+        }
         EXPECT_TRUE(boxes.empty());
         EXPECT_TRUE(observe() == app);
     }
