@@ -2,10 +2,15 @@
 # and linked into build/dos/POPHELP.COM, plus the DOSBox tests.
 set(DOS_DIR ${CMAKE_BINARY_DIR}/dos)
 set(DOS_LD_SCRIPT ${CMAKE_SOURCE_DIR}/platform/dos/com.ld)
-set(DOS_FLAGS -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -fno-pic -fno-pie
+# Smallest code: arguments in EAX, EDX, ECX and popped by the callee, small
+# structures returned in registers, no stack or data alignment beyond the
+# ABI's, and the whole program optimised at once at link time.  The entry
+# points in platform/dos/isr.S call into C++ with the same convention.
+set(DOS_TUNE -Oz -mregparm=3 -mrtd -freg-struct-return -mpreferred-stack-boundary=2
+    -malign-data=abi -flto)
+set(DOS_FLAGS -m16 -march=i386 ${DOS_TUNE} -ffreestanding -fno-exceptions -fno-rtti -fno-pic -fno-pie
     -fno-asynchronous-unwind-tables -fno-threadsafe-statics -fno-stack-protector -nostdlib
-    -fomit-frame-pointer -ffunction-sections -fdata-sections -fstack-usage -Wall)
-find_program(DOS_LD NAMES ld REQUIRED)
+    -fomit-frame-pointer -ffunction-sections -fdata-sections -Wall)
 find_program(DOS_OBJCOPY NAMES objcopy REQUIRED)
 find_program(DOS_NM NAMES nm REQUIRED)
 
@@ -28,7 +33,7 @@ dos_objects(dos_parts ${PART_SOURCES})
 # anyway: a call to a missing function jumps to nowhere.
 set(DOS_LD_EXTRA "")
 if(POPHELP_ALLOW_MISSING)
-  set(DOS_LD_EXTRA --unresolved-symbols=ignore-all)
+  set(DOS_LD_EXTRA -Wl,--unresolved-symbols=ignore-all)
 endif()
 
 # Links objects into dos/<com> and reports its sizes in dos/<sizes>.
@@ -43,13 +48,15 @@ function(dos_program target com)
   set(report_cmd "")
   if(P_SIZES)
     set(report_cmd COMMAND ${CMAKE_COMMAND} -DELF=${elf} -DCOM=${out} -DNM=${DOS_NM}
-        -DREPORT=${DOS_DIR}/${P_SIZES} -DSU_DIR=${CMAKE_BINARY_DIR}/CMakeFiles
+        -DREPORT=${DOS_DIR}/${P_SIZES}
         -P ${CMAKE_SOURCE_DIR}/cmake/dos_sizes.cmake)
   endif()
+  # Linked through the compiler driver: the link-time optimisation runs there.
   add_custom_command(OUTPUT ${out}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${DOS_DIR}
-    COMMAND ${DOS_LD} -m elf_i386 --no-check-sections --gc-sections -T ${DOS_LD_SCRIPT}
-            -Map=${elf}.map ${P_LDFLAGS} -o ${elf} ${objects}
+    COMMAND ${CMAKE_CXX_COMPILER} ${DOS_FLAGS} -static -no-pie -Wl,--build-id=none
+            -Wl,--no-check-sections -Wl,--gc-sections -T ${DOS_LD_SCRIPT}
+            -Wl,-Map=${elf}.map ${P_LDFLAGS} -o ${elf} ${objects}
     COMMAND ${DOS_OBJCOPY} -O binary ${elf} ${out}
     ${report_cmd}
     DEPENDS ${objects} ${P_LIBS} ${DOS_LD_SCRIPT} ${CMAKE_SOURCE_DIR}/cmake/dos_sizes.cmake

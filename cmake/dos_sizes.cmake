@@ -1,11 +1,12 @@
 # Size report of a linked DOS program: cmake -DELF= -DCOM= -DNM= -DREPORT=
-# [-DSU_DIR=] -P dos_sizes.cmake.  Prints it, writes it to REPORT, and fails
-# when the file is larger than a .COM may be.
+# -P dos_sizes.cmake.  Prints it, writes it to REPORT, and fails when the
+# file is larger than a .COM may be.
 execute_process(COMMAND ${NM} ${ELF} OUTPUT_VARIABLE syms RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "nm failed on ${ELF}")
 endif()
-foreach(s __code_end __data_delta __data_end __bss_start __bss_end __stack_top)
+foreach(s __code_end __data_delta __data_end __bss_start __bss_end __stack_top
+          __resident_paras __transient_code __transient_size __image_paras)
   if(NOT syms MATCHES "([0-9a-f]+) [A-Za-z] ${s}\n")
     message(FATAL_ERROR "symbol ${s} missing in ${ELF}")
   endif()
@@ -15,43 +16,28 @@ file(SIZE ${COM} com_size)
 math(EXPR code "${__code_end} - 0x100")
 math(EXPR bss "${__bss_end} - ${__bss_start}")
 math(EXPR stack "${__stack_top} - ${__bss_end}")
+math(EXPR transient_data "${__transient_size} - ${__transient_code}")
+math(EXPR image "${__image_paras} * 16")
 
-# resident_sp lies below the frames of startup_sequence and go_resident
-# (their return addresses included); -fstack-usage tells their sizes.
-set(depth 0)
-set(depth_note "")
-foreach(fn startup_sequence go_resident)
-  set(found "")
-  if(SU_DIR)
-    file(GLOB_RECURSE su_files ${SU_DIR}/dos_parts.dir/*.su)
-    foreach(f ${su_files})
-      file(STRINGS ${f} lines REGEX "[ :]${fn}\\(\\)\t")
-      if(lines)
-        string(REGEX MATCH "\t([0-9]+)\t" m "${lines}")
-        set(found ${CMAKE_MATCH_1})
-      endif()
-    endforeach()
-  endif()
-  if(found STREQUAL "")
-    set(depth_note "${depth_note} (${fn}: frame unknown)")
-  else()
-    math(EXPR depth "${depth} + ${found}")
-  endif()
-endforeach()
-math(EXPR resident_sp "${__stack_top} - ${depth}")
-math(EXPR resident_paras "${__data_delta} + ((${resident_sp} + 50) >> 4)")
+# What go_resident keeps: resident_sp is the top of the popup stack, plus 50
+# bytes, never beyond the top of that stack (resident_extra is 0).
+math(EXPR resident_paras "${__data_delta} + ((${__stack_top} + 50) >> 4)")
+if(resident_paras GREATER __resident_paras)
+  set(resident_paras ${__resident_paras})
+endif()
 math(EXPR resident "${resident_paras} * 16")
-math(EXPR image "(${__data_delta} * 16) + ${__stack_top}")
+set(budget 59392)
 get_filename_component(name ${COM} NAME)
 
 set(text "${name}: ${com_size} bytes (a .COM holds at most 65280)
   code      ${code}
   data      ${__data_end} (constants and initialised data, from DS:0000)
   bss       ${bss}
-  stack     ${stack} (up to DS:${__stack_top}, with alignment)
+  stack     ${stack} (up to DS:${__stack_top})
   data_delta ${__data_delta} paragraphs
-  image     ${image} bytes in memory while starting (PSP to top of stack)
-  resident  ${resident} bytes = ${resident_paras} paragraphs (estimate: resident_sp = ${resident_sp})${depth_note}
+  transient ${__transient_size} (start-up only: code ${__transient_code}, constants ${transient_data})
+  image     ${image} bytes in memory while starting (PSP to top of the start-up stack)
+  resident  ${resident} bytes = ${resident_paras} paragraphs (PSP to top of the popup stack; budget ${budget})
 ")
 message(STATUS "${text}")
 file(WRITE ${REPORT} "${text}")

@@ -12,7 +12,7 @@ constexpr uint16_t CGA_MODE = 0x3D8;
 constexpr uint8_t CGA_BLANK = 0x25;      // 80-column text, video off, blink
 constexpr uint8_t CGA_SHOW = 0x29;       // 80-column text, video on, blink
 
-void detect_adapter() {
+TRANSIENT void detect_adapter() {
     if ((bios_equipment() & 0x30) == 0x30) {
         video_seg = 0xB000;
         cga_snow = 0;

@@ -19,7 +19,7 @@ uint8_t plain_attr, select_attr;
 uint16_t hot_scan, hot_shift;
 int16_t quiet = 1;
 
-void apply_config() {
+TRANSIENT void apply_config() {
     const uint8_t *rec = (const uint8_t *)config_record;
     link_open = rec[CFG_OPEN];
     link_close = rec[CFG_CLOSE];

@@ -20,7 +20,6 @@ extern int16_t quiet;                               // 1 until the first load is
 void apply_config();                                // record -> run-time settings
 
 // ---------------------------------------------------------------- startup.cpp
-extern char hotkey_line[80];
 void startup_sequence();                            // program entry, from the start-up code
 void first_load();
 void print_banner();

@@ -9,6 +9,12 @@
 #include <stdint.h>
 #include <stddef.h>
 
+// Code and constants used only until the program stays resident.  The DOS
+// build keeps them out of the resident image (platform/dos/com.ld); nothing
+// that runs in a popup or an interrupt handler may reach them.
+#define TRANSIENT __attribute__((section(".transient")))
+#define TRANSIENT_DATA __attribute__((section(".transient_data")))
+
 // A segment:offset pair, laid out as in the interrupt vector table.
 struct far_ptr {
     uint16_t off;
@@ -85,6 +91,8 @@ far_ptr isr_address(isr which);
 
 uint16_t current_sp();                   // SP inside the caller's frame
 uint16_t current_ss();
+uint16_t stack_top();                    // top of the 2048-byte popup stack in data_seg()
+uint16_t resident_limit();               // paragraphs from the PSP to the top of that stack
 // Runs fn on the stack ss:sp; the previous SS:SP go to *old_ss, *old_sp while
 // it runs.  The switch itself runs with interrupts disabled.
 void call_on_stack(uint16_t ss, uint16_t sp, uint16_t *old_ss, uint16_t *old_sp, void (*fn)());

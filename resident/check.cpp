@@ -7,19 +7,19 @@ uint16_t first_mcb;
 
 constexpr uint16_t PSP_MARK = 0x20CD;    // INT 20h, the first word of every PSP
 
-static uint16_t read_first_mcb() {
+TRANSIENT static uint16_t read_first_mcb() {
     far_ptr lol = dos_list_of_lists();
     return peek_word(lol.seg, (uint16_t)(lol.off - 2));
 }
 
 // Every copy keeps each variable at the same offset of its data segment.
-static bool same_signature(uint16_t other, const char *signature) {
+TRANSIENT static bool same_signature(uint16_t other, const char *signature) {
     for (const char *p = signature; *p; p++)
         if (peek_byte(other, data_offset(p)) != (uint8_t)*p) return false;
     return true;
 }
 
-uint16_t find_resident(const char *signature) {
+TRANSIENT uint16_t find_resident(const char *signature) {
     uint16_t own = psp_seg();
     data_delta = (uint16_t)(data_seg() - own);
     first_mcb = read_first_mcb();

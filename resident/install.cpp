@@ -20,7 +20,7 @@ constexpr uint16_t KBD_DATA = 0x60, KBD_CTRL = 0x61;
 
 // DOS keeps the current PSP somewhere in its data; the places are found by
 // watching which words follow function 50h.
-void find_psp_slots() {
+TRANSIENT void find_psp_slots() {
     far_ptr lol = dos_list_of_lists();
     first_mcb = peek_word(lol.seg, (uint16_t)(lol.off - 2));
     uint16_t own = psp_seg();
@@ -39,8 +39,10 @@ const hook hooks[5] = {
     {0x13, &old_int13, isr::disk}, {0x10, &old_int10, isr::video},
 };
 
-[[noreturn]] void go_resident() {
-    resident_sp = current_sp();          // popups use the stack below this point
+[[noreturn]] TRANSIENT void go_resident() {
+    // The start-up ran on a stack of its own above the resident image, so
+    // popups get the whole of theirs and no start-up frame stays resident.
+    resident_sp = stack_top();
     resident_ss = current_ss();
     indos_ptr = dos_indos();
     dos_seg = indos_ptr.seg;
@@ -51,6 +53,9 @@ const hook hooks[5] = {
     // Summed as int, not 16 bits: a stack point near the top of the segment
     // must not wrap round to a handful of paragraphs.
     resident_paras = (uint16_t)(((resident_sp + 50) >> 4) + (resident_extra >> 4) + resident_ss - psp_seg());
+    // Nothing beyond the top of the popup stack: above it lies only what the
+    // start-up used, and past the image memory that is not ours.
+    if (resident_paras > resident_limit()) resident_paras = resident_limit();
     // The start-up code takes no interrupt vectors, so there is none to give back.
     dos_keep(resident_paras);
 }

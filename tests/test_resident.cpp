@@ -15,10 +15,12 @@ TEST_F(resident_pc, installation_hooks_five_vectors_and_keeps_the_popup_stack) {
     for (int i = 0; i < 5; i++) EXPECT_TRUE(same_far(sim_vector(HOOKED[i]), isr_address(HOOK_ISR[i]))) << i;
     const far_ptr *olds[5] = {&old_int1c, &old_int28, &old_int09, &old_int13, &old_int10};
     for (int i = 0; i < 5; i++) EXPECT_TRUE(same_far(*olds[i], before[i])) << i;
-    // The stack pointer at installation, plus 50 bytes, counted from the PSP.
+    // Popups get the whole stack, from its top; of the 50 bytes above it
+    // nothing beyond the program's image is kept (here the end of DS).
     EXPECT_EQ(resident_ss, data_seg());
-    EXPECT_EQ(resident_sp, 0xFFDE);
-    EXPECT_EQ(sim_kept_paras, 0x1801);
+    EXPECT_EQ(resident_sp, 0xFFFE);
+    EXPECT_EQ(sim_kept_paras, 0x1800);
+    EXPECT_EQ(sim_kept_paras, resident_limit());
     EXPECT_EQ(resident_paras, sim_kept_paras);
     EXPECT_LT((uint32_t)(resident_ss - psp_seg()) * 16 + resident_sp, (uint32_t)sim_kept_paras * 16);
     EXPECT_TRUE(same_far(indos_ptr, dos_indos()));

@@ -1,16 +1,23 @@
 /* Layout of POPHELP.COM: code at PSP:0100 with CS = PSP; constants, data,
    bss and the 2048-byte stack in a segment of their own, DS = SS = ES =
-   PSP + __data_delta, stored in the file right after the code. */
+   PSP + __data_delta, stored in the file right after the code.  That much
+   stays resident.  The start-up-only code and constants (.transient,
+   .transient_data) come last in the file; the start-up code moves them to
+   just above the stack, where they run on a start-up stack of their own
+   until DOS takes that memory back at keep-resident. */
 OUTPUT_FORMAT(elf32-i386)
 OUTPUT_ARCH(i386)
 ENTRY(_start)
 
 STACK_SIZE = 2048;
+START_STACK_SIZE = 1024;
 
 SECTIONS
 {
-    .text 0x100 : AT(0x100) {
+    .startup 0x100 : AT(0x100) {
         KEEP(*(.startup))
+    }
+    .text : {
         *(.text .text.*)
     }
     __code_end = .;
@@ -35,19 +42,47 @@ SECTIONS
         __bss_end = .;
     }
     .stack (NOLOAD) : {
-        . = ALIGN(16);
         __stack_bottom = .;
         . += STACK_SIZE;
         __stack_top = .;
     }
-    /* Paragraphs from the PSP to the top of the stack: the whole image. */
-    __image_paras = __data_delta + __stack_top / 16;
+    /* Paragraphs from the PSP to the top of the stack: what may stay resident. */
+    __resident_paras = __data_delta + (__stack_top + 15) / 16;
+
+    /* The transient part: code addressed from CS = PSP, constants from DS,
+       both just above the stack once moved there. */
+    __transient_lma = __data_lma + __data_end;
+    .transient (__data_lma + __stack_top) : AT(__transient_lma) {
+        *(.transient .transient.*)
+    }
+    .transient_data (__stack_top + SIZEOF(.transient)) : AT(__transient_lma + SIZEOF(.transient)) {
+        *(.transient_data .transient_data.*)
+    }
+    __transient_code = SIZEOF(.transient);
+    __transient_size = SIZEOF(.transient) + SIZEOF(.transient_data);
+    /* Last bytes of the transient part in the file and above the stack, as
+       offsets from the PSP: the start-up code copies it backwards. */
+    __transient_from = __transient_lma + __transient_size - 1;
+    __transient_to = __data_lma + __stack_top + __transient_size - 1;
+    .start_stack (NOLOAD) : {
+        . = ALIGN(2);
+        . += START_STACK_SIZE;
+        __start_stack_top = .;
+    }
+    /* Paragraphs from the PSP to the top of the start-up stack: the whole image. */
+    __image_paras = __data_delta + (__start_stack_top + 15) / 16;
 
     .init_array : { *(.init_array .init_array.* .ctors .ctors.*) }
     /DISCARD/ : { *(.fini_array* .dtors* .eh_frame* .note* .comment .gcc_except_table*) }
 }
 
+/* Nothing that stays resident may use the transient part: only the
+   start-up code (.startup) calls into it. */
+NOCROSSREFS_TO(.transient .text .rodata .data)
+NOCROSSREFS_TO(.transient_data .text .rodata .data)
+
 ASSERT(SIZEOF(.init_array) == 0, "a global needs a constructor: only constant-initialised globals are allowed")
 ASSERT(__stack_top <= 0xFFF0, "constants, data, bss and stack exceed one 64 KiB segment")
 ASSERT(__code_end <= 0x10000, "code exceeds one 64 KiB segment")
-ASSERT(__data_lma + __data_end <= 0x10000, "POPHELP.COM is larger than a .COM file may be (65,280 bytes)")
+ASSERT(__data_lma + __start_stack_top <= 0x10000, "the start-up code above the stack lies beyond the reach of CS")
+ASSERT(__transient_lma + __transient_size <= 0x10000, "POPHELP.COM is larger than a .COM file may be (65,280 bytes)")

@@ -1,5 +1,6 @@
-// Start-up: loads the data segment, takes the stack, fits the memory block to
-// the image, clears the bss and calls startup_sequence().
+// Start-up: fits the memory block to the image, moves the start-up-only part
+// above the stack, loads the data segment, takes the start-up stack, clears
+// the bss and calls startup_sequence().
         .code16
         .section .startup, "ax"
         .globl  _start
@@ -39,15 +40,25 @@ cpu_ok:
         int     $0x21
         jc      no_memory
 
+        // The start-up-only part follows the data in the file, where the bss
+        // goes: move it above the stack first.  Backwards, as the target lies higher.
+        mov     $__transient_from, %si  // DS = ES = PSP
+        mov     $__transient_to, %di
+        mov     $__transient_size, %cx
+        std
+        rep movsb
+        cld
+
+        // The start-up runs on a stack of its own above that part, so that
+        // none of its frames lies in the popup stack or in what stays resident.
         mov     %cs, %ax
         add     $__data_delta, %ax
         mov     %ax, %ds
         mov     %ax, %es
         cli
         mov     %ax, %ss
-        mov     $__stack_top, %esp      // ESP above 64 KiB would break 32-bit addressing
+        mov     $__start_stack_top, %esp // ESP above 64 KiB would break 32-bit addressing
         sti
-        cld
 
         // DOS does not clear memory: a previous run's values would remain.
         mov     $__bss_start, %di

@@ -105,14 +105,14 @@ isr_idle:
         iret
 
 // INT 24h during a popup: the body records the error; its AL, as AX, goes back to DOS.
+// Compiled code takes its first three arguments in EAX, EDX, ECX
+// (-mregparm=3), the rest on the stack, which the callee pops (-mrtd).
 isr_crit:
         ENTER
-        pushl   %esi
-        pushl   %ebp
-        pushl   %edi
-        pushl   %eax
+        pushl   %esi            // si
+        movl    %ebp, %ecx      // bp
+        movl    %edi, %edx      // di; ax is in EAX
         calll   _Z12crit_handlertttt
-        addw    $16, %sp        // the four arguments, before the stack they sit on is left
         LEAVE_STACK
         movw    %sp, %bp
         movzbw  %al, %ax

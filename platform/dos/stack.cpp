@@ -12,6 +12,12 @@ uint16_t current_sp() {
     return v;
 }
 
+// From the linker script: absolute symbols, read as addresses.
+extern "C" char __stack_top[], __resident_paras[];
+
+uint16_t stack_top() { return (uint16_t)(uintptr_t)__stack_top; }
+uint16_t resident_limit() { return (uint16_t)(uintptr_t)__resident_paras; }
+
 uint16_t current_ss() {
     uint16_t v;
     asm volatile("mov %%ss, %0" : "=r"(v));

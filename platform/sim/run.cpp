@@ -63,6 +63,8 @@ void dos_exit(uint8_t code) {
 // ---------------------------------------------------------------- stack
 uint16_t current_sp() { return (uint16_t)(sim_sp - FRAME); }
 uint16_t current_ss() { return sim_ss; }
+uint16_t stack_top() { return STACK_TOP; }
+uint16_t resident_limit() { return (uint16_t)(data_seg() - psp_seg() + 0x1000); }   // all of DS
 
 void call_on_stack(uint16_t ss, uint16_t sp, uint16_t *old_ss, uint16_t *old_sp, void (*fn)()) {
     sim_irq_enabled = false;         // SS and SP change together

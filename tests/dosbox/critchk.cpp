@@ -25,13 +25,14 @@ uint8_t crit_handler(uint16_t ax, uint16_t di, uint16_t bp, uint16_t si) {
 
 // The interrupt is raised on a stack of its own (SS = DS - 1), as DOS raises
 // INT 24h on its own stack; what comes back is stored before our SS and ESP
-// are put back.
+// are put back.  (Used only from the asm below: kept through the link-time
+// optimisation by "used".)
 extern "C" {
-uint8_t foreign_stack[512];
-uint32_t out_regs[7];                   // EAX, EBX, ECX, EDX, ESI, EDI, EBP
-uint32_t out_esp;
-uint16_t out_ss, out_es, out_ds, out_flags, keep_ss;
-uint32_t keep_esp;
+[[gnu::used]] uint8_t foreign_stack[512];
+[[gnu::used]] uint32_t out_regs[7];     // EAX, EBX, ECX, EDX, ESI, EDI, EBP
+[[gnu::used]] uint32_t out_esp;
+[[gnu::used]] uint16_t out_ss, out_es, out_ds, out_flags, keep_ss;
+[[gnu::used]] uint32_t keep_esp;
 void probe_crit();
 }
 

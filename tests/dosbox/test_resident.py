@@ -3,6 +3,7 @@ over a full-screen program, the screen put back cell for cell, a second
 start, Alt-S and Alt-T, memory and vectors read by MCBWALK.COM, and the BIOS
 disk status through the hook (DISKCHK.COM)."""
 import os
+import re
 import subprocess
 import unittest
 
@@ -26,6 +27,13 @@ def elf_symbols():
         if len(f) == 3:
             syms[f[2]] = int(f[0], 16)
     return syms
+
+
+def reported_paras():
+    """The resident size in the build's size report (dos/sizes.txt)."""
+    with open(dos_program("sizes.txt")) as f:
+        m = re.search(r"^ *resident +\d+ bytes = (\d+) paragraphs", f.read(), re.M)
+    return int(m.group(1))
 
 
 class Resident(unittest.TestCase):
@@ -95,9 +103,12 @@ class Resident(unittest.TestCase):
         program = [b for b in owned if b[0] + 1 == psp][0]
         syms = elf_symbols()
         delta, bss_end, stack_top = syms["__data_delta"], syms["__bss_end"], syms["__stack_top"]
-        # What stays: PSP, code and data up to the popup stack, not the whole image.
+        # What stays: PSP, code and data up to the top of the popup stack,
+        # not the start-up part above it, and exactly what the build reported.
         self.assertGreater(program[3], delta + bss_end // 16, program)
         self.assertLessEqual(program[3], delta + (stack_top + 15) // 16, program)
+        self.assertLess(program[3], syms["__image_paras"], program)
+        self.assertEqual(program[3], reported_paras(), program)
         print("resident: %d paragraphs = %d bytes" % (program[3], program[3] * 16))
 
         # The hot key at the prompt; Esc puts the prompt screen back exactly.
