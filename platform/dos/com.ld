@@ -73,7 +73,8 @@ SECTIONS
     __image_paras = __data_delta + (__start_stack_top + 15) / 16;
 
     .init_array : { *(.init_array .init_array.* .ctors .ctors.*) }
-    /DISCARD/ : { *(.fini_array* .dtors* .eh_frame* .note* .comment .gcc_except_table*) }
+    /* (.got and its kin are empty in code without PIC.) */
+    /DISCARD/ : { *(.fini_array* .dtors* .eh_frame* .note* .comment .gcc_except_table* .got .got.plt .igot.plt) }
 }
 
 /* Nothing that stays resident may use the transient part: only the
