@@ -1,11 +1,19 @@
 // The configuration record and the run-time settings taken from it.
 #include "docs/docs.h"
 
-// Signature text, open and close marks, text, box and status colours,
-// hot-key scan code (Backspace) and shift mask (Ctrl), terminator.
+// The seven settings: open and close marks, text, box and status colours,
+// hot-key scan code (Backspace) and shift mask (Ctrl).  A build may give
+// others with -DCONFIG_SETTINGS=...; POPCFG changes them in a built program.
+#ifndef CONFIG_SETTINGS
+#define CONFIG_SETTINGS '<', '>', 0x1B, 0x4A, 0x20, 0x0E, 0x04
+#endif
+constexpr uint8_t settings_given[] = {CONFIG_SETTINGS};
+static_assert(sizeof settings_given == 7, "CONFIG_SETTINGS holds seven bytes");
+
+// Signature text, the settings, terminator.
 char config_record[CONFIG_SIZE] = {
     'r', 'e', 's', 'i', 'd', 'e', 'n', 't', ' ', 's', 't', 'a', 'r', 't',
-    '<', '>', 0x1B, 0x4A, 0x20, 0x0E, 0x04, 0x00,
+    CONFIG_SETTINGS, 0x00,
 };
 
 namespace {

@@ -1,6 +1,7 @@
 // Program entry: settings, the first load of START.TXT, the banner.  All of
 // it runs only at start: none of it stays resident.
 #include "docs/docs.h"
+#include "docs/keynames.h"
 #include "display/display.h"
 #include "display/text.h"
 #include "viewer/viewer.h"
@@ -14,33 +15,9 @@ TRANSIENT_DATA static const char line_end[] = "\r\n$";
 TRANSIENT_DATA static const char not_found[] = ": FILE NOT FOUND\r\n$";
 TRANSIENT_DATA static const char no_dir[] = ": CAN'T GET CURRENT DIRECTORY\r\n$";
 
-// Names of the shift keys; entry i stands for bit i of the BIOS shift flags.
-TRANSIENT_DATA static constexpr char shift_names[] =
-    "(RightShift)\0(LeftShift)\0(Ctrl)\0(Alt)\0(ScrollLock)\0(NumLock)\0(CapsLock)";
-
-// Key names by scan code 00h-53h, one after the other.  The empty ones are
-// the shift keys, the space bar and 00h: they name no hot key.
-TRANSIENT_DATA static constexpr char key_names[] =
-    "\0"        " ESC\0"    " 1\0"      " 2\0"      " 3\0"      " 4\0"      " 5\0"      " 6\0"
-    " 7\0"      " 8\0"      " 9\0"      " 0\0"      " -\0"      " =\0"      " BS\0"     " Tab\0"
-    " Q\0"      " W\0"      " E\0"      " R\0"      " T\0"      " Y\0"      " U\0"      " I\0"
-    " O\0"      " P\0"      " [\0"      " ]\0"      " Enter\0"  "\0"        " A\0"      " S\0"
-    " D\0"      " F\0"      " G\0"      " H\0"      " J\0"      " K\0"      " L\0"      " ;\0"
-    " '\0"      " `\0"      "\0"        " \\\0"     " Z\0"      " X\0"      " C\0"      " V\0"
-    " B\0"      " N\0"      " M\0"      " ,\0"      " .\0"      " /\0"      "\0"        " PrtSc\0"
-    "\0"        "\0"        "\0"        " F1\0"     " F2\0"     " F3\0"     " F4\0"     " F5\0"
-    " F6\0"     " F7\0"     " F8\0"     " F9\0"     " F10\0"    "\0"        "\0"        " Home\0"
-    " Up\0"     " PgUp\0"   " Minus\0"  " Left\0"   " 5\0"      " Right\0"  " Plus\0"   " End\0"
-    " Down\0"   " PgDn\0"   " Ins\0"    " Del";
-constexpr uint16_t KEY_NAME_COUNT = 0x54;
-
-constexpr int count_texts(const char *s, int size) {
-    int n = 0;
-    for (int i = 0; i < size; i++) n += s[i] == 0;
-    return n;
-}
-static_assert(count_texts(key_names, sizeof key_names) == KEY_NAME_COUNT, "one name per scan code");
-static_assert(count_texts(shift_names, sizeof shift_names) == 7, "one name per shift bit");
+// The banner's names of the shift keys and keys (docs/keynames.h).
+TRANSIENT_DATA static constexpr char shift_names[] = SHIFT_NAMES;
+TRANSIENT_DATA static constexpr char key_names[] = KEY_NAMES;
 
 // The n-th of a run of zero-terminated texts.
 TRANSIENT static const char *nth_text(const char *texts, uint16_t n) {
@@ -56,7 +33,7 @@ TRANSIENT static char *append(char *dst, const char *text) {
 // At most all seven shift names and the longest key name: 71 characters.
 TRANSIENT static void build_hotkey_line(char *line) {
     char *p = line;
-    for (uint16_t bit = 0; bit < 7; bit++)
+    for (uint16_t bit = 0; bit < SHIFT_NAME_COUNT; bit++)
         if (hot_shift & (1u << bit)) p = append(p, nth_text(shift_names, bit));
     if (hot_scan > 0 && hot_scan < KEY_NAME_COUNT) {
         const char *key = nth_text(key_names, hot_scan);

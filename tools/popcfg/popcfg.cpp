@@ -1,0 +1,384 @@
+// POPCFG: finds the configuration record in a PopHelp program by its
+// signature text, prints its settings, and writes the settings given on the
+// command line into it.  Every refusal leaves the file as it was: the
+// arguments are all judged before the file is opened for writing.
+#include "tools/popcfg/popcfg.h"
+#include "platform/platform.h"
+#include "platform/dos/programs.h"
+#include "docs/docs.h"
+#include "docs/keynames.h"
+#include "display/text.h"
+
+namespace {
+
+constexpr uint16_t SIG_LEN = 14;
+constexpr uint16_t SETTING_COUNT = 7;
+static_assert(SIG_LEN + SETTING_COUNT + 1 == CONFIG_SIZE, "text, settings, terminator");
+enum : uint8_t { S_OPEN, S_CLOSE, S_TEXT, S_BOX, S_STATUS, S_SCAN, S_SHIFT };
+
+// Text, box and status colours that read well on a monochrome adapter:
+// normal text, the selected link and message boxes in reverse, a bright
+// status line.
+constexpr uint8_t mono_colours[3] = {0x07, 0x70, 0x0F};
+
+// The signature text with each byte's top bit flipped, so that this program's
+// own file never holds it and can't be taken for a PopHelp program.
+struct hidden_text {
+    char c[SIG_LEN];
+};
+constexpr hidden_text hide(const char *s) {
+    hidden_text h{};
+    for (uint16_t i = 0; i < SIG_LEN; i++) h.c[i] = (char)(s[i] ^ 0x80);
+    return h;
+}
+constexpr hidden_text signature = hide("resident start");
+
+constexpr char shift_names[] = SHIFT_NAMES;
+constexpr char key_names[] = KEY_NAMES;
+
+// The n-th of a run of zero-terminated texts.
+const char *nth_text(const char *texts, uint16_t n) {
+    while (n--) texts += text_len(texts) + 1;
+    return texts;
+}
+
+// ---------------------------------------------------------------- output
+char out[300];
+uint16_t out_len;
+
+void put(const char *s) {
+    while (*s && out_len < sizeof out) out[out_len++] = *s++;
+}
+
+void put_n(const char *s, uint16_t n) {
+    while (n-- && out_len < sizeof out) out[out_len++] = *s++;
+}
+
+void put_hex(uint8_t v) {
+    char h[3] = {"0123456789ABCDEF"[v >> 4], "0123456789ABCDEF"[v & 15], 0};
+    put(h);
+}
+
+void end_line() {
+    put("\r\n");
+    dos_write(1, out, out_len);
+    out_len = 0;
+}
+
+// Prints "POPCFG: " and the texts as one line; returns false, for the
+// callers' refusals.
+bool refuse(const char *a, const char *b = "", const char *c = "", const char *d = "") {
+    put("POPCFG: ");
+    put(a);
+    put(b);
+    put(c);
+    put(d);
+    end_line();
+    return false;
+}
+
+// ---------------------------------------------------------------- words
+// The arguments as judged: which settings are given, and their bytes.
+struct request {
+    const char *file;
+    bool key, colours, mono, marks;
+    uint8_t set[SETTING_COUNT];
+};
+
+char piece[TAIL_SIZE];      // one part of a word, for a message
+
+// A text of n characters equal to the name of name_len, ignoring case.
+bool same_nocase_n(const char *s, uint16_t n, const char *name, uint16_t name_len) {
+    if (n != name_len) return false;
+    for (uint16_t i = 0; i < n; i++)
+        if (to_upper(s[i]) != to_upper(name[i])) return false;
+    return true;
+}
+
+int16_t hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    c = to_upper(c);
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Two hex digits at s; -1 if they are not.
+int16_t hex_byte(const char *s) {
+    int16_t hi = hex_digit(s[0]), lo = hi < 0 ? -1 : hex_digit(s[1]);
+    return lo < 0 ? -1 : (int16_t)(hi * 16 + lo);
+}
+
+// Bit of the shift key the n characters at s name, without the banner's
+// brackets; -1 if none does.
+int16_t shift_bit(const char *s, uint16_t n) {
+    for (uint16_t bit = 0; bit < SHIFT_NAME_COUNT; bit++) {
+        const char *name = nth_text(shift_names, bit);
+        if (same_nocase_n(s, n, name + 1, (uint16_t)(text_len(name) - 2))) return (int16_t)bit;
+    }
+    return -1;
+}
+
+// Scan code of the key the n characters at s name (the banner's name without
+// its blank); for the name the banner gives two keys, "5", the main row's;
+// -1 if no key has that name.
+int16_t key_scan(const char *s, uint16_t n) {
+    for (uint16_t scan = 1; scan < KEY_NAME_COUNT; scan++) {
+        const char *name = nth_text(key_names, scan);
+        if (*name == ' ' && same_nocase_n(s, n, name + 1, (uint16_t)(text_len(name) - 1)))
+            return (int16_t)scan;
+    }
+    return -1;
+}
+
+// KEY=: shift keys and at most one other key, joined by "+".
+bool parse_key(const char *word, const char *value, request *r) {
+    if (!*value) return refuse(word, ": names no key");
+    uint8_t shift = 0, scan = 0;
+    const char *part = value;
+    for (;;) {
+        uint16_t n = 0;
+        while (part[n] && part[n] != '+') n++;
+        if (n == 0) return refuse(word, ": a key name is missing");
+        copy_text(piece, part, (int16_t)(n + 1));
+        int16_t bit = shift_bit(part, n);
+        if (bit >= 0) {
+            if (shift & (1u << bit)) return refuse(word, ": ", piece, " is named twice");
+            shift |= (uint8_t)(1u << bit);
+        } else {
+            int16_t code = key_scan(part, n);
+            if (code < 0) return refuse(word, ": no key is named ", piece);
+            if (scan) return refuse(word, ": more than one key besides the shift keys");
+            scan = (uint8_t)code;
+        }
+        if (!part[n]) break;
+        part += n + 1;
+    }
+    r->key = true;
+    r->set[S_SCAN] = scan;
+    r->set[S_SHIFT] = shift;
+    return true;
+}
+
+// A colour or mark of 00h would end the record, read as the residency
+// signature, early: copies that differ after it would pass for one another.
+bool nonzero(const char *word, uint8_t v, const char *what) {
+    if (v) return true;
+    return refuse(word, ": ", what, " of 00 would cut the residency signature short");
+}
+
+// COLORS=tt,bb,ss: text, box (and selected link) and status colours.
+bool parse_colours(const char *word, const char *value, request *r) {
+    int16_t v[3];
+    for (uint16_t i = 0; i < 3; i++) {
+        v[i] = hex_byte(value + 3 * i);
+        if (v[i] < 0 || value[3 * i + 2] != (i < 2 ? ',' : 0))
+            return refuse(word, ": three colours of two hex digits, as COLORS=1B,4A,20");
+    }
+    for (uint16_t i = 0; i < 3; i++) {
+        if (!nonzero(word, (uint8_t)v[i], "a colour")) return false;
+        r->set[S_TEXT + i] = (uint8_t)v[i];
+    }
+    r->colours = true;
+    return true;
+}
+
+// MARKS=oc, or the two as hex bytes (MARKS=3C,3E) for marks that the DOS
+// command line can't carry.
+bool parse_marks(const char *word, const char *value, request *r) {
+    int16_t open, close;
+    if (text_len(value) == 2) {
+        open = (uint8_t)value[0];
+        close = (uint8_t)value[1];
+    } else {
+        open = hex_byte(value);
+        close = open >= 0 && value[2] == ',' ? hex_byte(value + 3) : -1;
+        if (open < 0 || close < 0 || value[5])
+            return refuse(word, ": two characters, or two hex bytes as MARKS=3C,3E");
+    }
+    if (!nonzero(word, (uint8_t)open, "a mark") || !nonzero(word, (uint8_t)close, "a mark"))
+        return false;
+    if (open <= 0x20 || close <= 0x20 || open == 0x7F || close == 0x7F)
+        return refuse(word, ": a mark may not be a blank or a control character");
+    if (open == close) return refuse(word, ": the two marks are the same");
+    r->marks = true;
+    r->set[S_OPEN] = (uint8_t)open;
+    r->set[S_CLOSE] = (uint8_t)close;
+    return true;
+}
+
+bool named(const char *word, uint16_t n, const char *name) {
+    return same_nocase_n(word, n, name, (uint16_t)text_len(name));
+}
+
+// One word of the command line.
+bool parse_word(const char *word, request *r) {
+    uint16_t n = 0;
+    while (word[n] && word[n] != '=') n++;
+    if (!word[n]) {
+        if (named(word, n, "MONO")) {
+            if (r->mono) return refuse(word, " given twice");
+            if (r->colours) return refuse("MONO and COLORS= both set the colours");
+            r->mono = true;
+            for (uint16_t i = 0; i < 3; i++) r->set[S_TEXT + i] = mono_colours[i];
+            return true;
+        }
+        if (r->file) return refuse(word, ": unknown setting, or a second file name");
+        r->file = word;
+        return true;
+    }
+    const char *value = word + n + 1;
+    copy_text(piece, word, (int16_t)(n + 2));
+    if (named(word, n, "KEY")) {
+        if (r->key) return refuse(piece, " given twice");
+        return parse_key(word, value, r);
+    }
+    if (named(word, n, "COLORS")) {
+        if (r->colours) return refuse(piece, " given twice");
+        if (r->mono) return refuse("MONO and COLORS= both set the colours");
+        return parse_colours(word, value, r);
+    }
+    if (named(word, n, "MARKS")) {
+        if (r->marks) return refuse(piece, " given twice");
+        return parse_marks(word, value, r);
+    }
+    return refuse(word, ": unknown setting");
+}
+
+// Cuts the tail into words at blanks and tabs and judges each.
+bool parse_tail(char *tail, request *r) {
+    char *p = tail;
+    for (;;) {
+        while (*p == ' ' || *p == '\t') p++;
+        if (!*p || *p == '\r') return true;
+        char *word = p;
+        while (*p && *p != ' ' && *p != '\t' && *p != '\r') p++;
+        char end = *p;
+        *p = 0;
+        if (!parse_word(word, r)) return false;
+        if (!end || end == '\r') return true;
+        p++;
+    }
+}
+
+// ---------------------------------------------------------------- the file
+constexpr uint16_t CHUNK = 2048;
+uint8_t buf[CHUNK + SIG_LEN];
+uint8_t record[CONFIG_SIZE];
+
+bool is_signature(const uint8_t *p) {
+    for (uint16_t i = 0; i < SIG_LEN; i++)
+        if ((p[i] ^ 0x80) != (uint8_t)signature.c[i]) return false;
+    return true;
+}
+
+// Offset of the one signature text in the file, its record read into
+// `record`; -1 after a refusal.
+int32_t find_record(int16_t h, const char *file) {
+    int32_t base = 0, found = -1;      // file offset of buf[0]; the record
+    uint16_t kept = 0, records = 0;
+    for (;;) {
+        int16_t n = dos_read(h, buf + kept, CHUNK);
+        if (n < 0) return refuse(file, ": read error"), -1;
+        uint16_t have = (uint16_t)(kept + n);
+        for (uint16_t i = 0; i + SIG_LEN <= have; i++)
+            if (is_signature(buf + i) && records++ == 0) found = base + i;
+        if (n == 0) break;
+        // The last SIG_LEN - 1 bytes may begin a text that the next read ends.
+        kept = have < SIG_LEN - 1 ? have : SIG_LEN - 1;
+        for (uint16_t i = 0; i < kept; i++) buf[i] = buf[have - kept + i];
+        base += have - kept;
+    }
+    if (records == 0) return refuse(file, ": not a PopHelp program (no configuration record)"), -1;
+    if (records > 1) return refuse(file, ": holds two configuration records"), -1;
+    if (!dos_seek(h, (uint32_t)found) || dos_read(h, record, CONFIG_SIZE) != CONFIG_SIZE ||
+        record[CONFIG_SIZE - 1] != 0)
+        return refuse(file, ": its configuration record is damaged"), -1;
+    return found;
+}
+
+// ---------------------------------------------------------------- the settings line
+// A mark that goes back onto a DOS command line as it is: no blank, control
+// character, redirection, pipe, quote or batch-file percent sign.
+bool plain_mark(uint8_t c) {
+    return c > 0x20 && c < 0x7F && c != '<' && c != '>' && c != '|' && c != '"' && c != '%';
+}
+
+// The settings as one line of the words that set them.
+void print_settings(const uint8_t *set) {
+    put("KEY=");
+    const char *join = "";
+    for (uint16_t bit = 0; bit < SHIFT_NAME_COUNT; bit++) {
+        if (!(set[S_SHIFT] & (1u << bit))) continue;
+        const char *name = nth_text(shift_names, bit);
+        put(join);
+        put_n(name + 1, (uint16_t)(text_len(name) - 2));
+        join = "+";
+    }
+    if (set[S_SCAN]) {
+        const char *name = set[S_SCAN] < KEY_NAME_COUNT ? nth_text(key_names, set[S_SCAN]) : "";
+        put(join);
+        put(*name == ' ' ? name + 1 : "?");     // a scan code the banner doesn't name
+    }
+    put(" COLORS=");
+    for (uint16_t i = 0; i < 3; i++) {
+        if (i) put(",");
+        put_hex(set[S_TEXT + i]);
+    }
+    put(" MARKS=");
+    if (plain_mark(set[S_OPEN]) && plain_mark(set[S_CLOSE])) {
+        put_n((const char *)set + S_OPEN, 2);
+    } else {
+        put_hex(set[S_OPEN]);
+        put(",");
+        put_hex(set[S_CLOSE]);
+    }
+    end_line();
+}
+
+// Writes the settings the request gives over the record's.
+bool change_record(int16_t h, int32_t at, const request &r, const char *file) {
+    uint8_t *set = record + SIG_LEN;
+    if (r.key) set[S_SCAN] = r.set[S_SCAN], set[S_SHIFT] = r.set[S_SHIFT];
+    if (r.colours || r.mono)
+        for (uint16_t i = S_TEXT; i <= S_STATUS; i++) set[i] = r.set[i];
+    if (r.marks) set[S_OPEN] = r.set[S_OPEN], set[S_CLOSE] = r.set[S_CLOSE];
+    if (!dos_seek(h, (uint32_t)(at + SIG_LEN)) || dos_write(h, set, SETTING_COUNT) != SETTING_COUNT)
+        return refuse(file, ": write error");
+    return true;
+}
+
+void usage() {
+    put("POPCFG [file] [KEY=keys] [COLORS=tt,bb,ss] [MARKS=oc] [MONO]");
+    end_line();
+    put("  sets the hot key, colours and link marks of a PopHelp program");
+    end_line();
+    put("  (POPHELP.COM unless a file is named); with no setting, shows them.");
+    end_line();
+}
+
+}  // namespace
+
+uint8_t popcfg_run(char *tail) {
+    out_len = 0;
+    request r{};
+    if (!parse_tail(tail, &r)) return 1;
+    if (r.file && r.file[0] == '/' && r.file[1] == '?' && !r.file[2]) {
+        usage();
+        return 0;
+    }
+    const char *file = r.file ? r.file : "POPHELP.COM";
+    bool change = r.key || r.colours || r.mono || r.marks;
+    int16_t h = dos_open(file, change ? OPEN_READ_WRITE : OPEN_READ);
+    if (h < 0) return refuse(file, ": cannot open"), 1;
+    // A device would be read for ever (CON) or not at all (NUL).
+    if (dos_device_info(h) & 0x80) {
+        dos_close(h);
+        return refuse(file, ": a device, not a file"), 1;
+    }
+    int32_t at = find_record(h, file);
+    bool done = at >= 0 && (!change || change_record(h, at, r, file));
+    if (!dos_close(h) && done) done = refuse(file, ": write error");
+    if (!done) return 1;
+    print_settings(record + SIG_LEN);
+    return 0;
+}

@@ -1,0 +1,11 @@
+// POPCFG: shows and changes the settings kept in a PopHelp program's
+// configuration record (hot key, colours, link marks).
+#pragma once
+#include <stdint.h>
+
+// The command tail holds at most 127 characters, as DOS passes it.
+constexpr uint16_t TAIL_SIZE = 128;
+
+// Runs POPCFG on a zero-terminated command tail, which it cuts into words in
+// place; prints its result or a one-line refusal and returns the exit code.
+uint8_t popcfg_run(char *tail);
