@@ -1,0 +1,160 @@
+"""DOSBox: POPCFG.COM in real DOS.  Its settings line, refusals and exit
+codes; the bytes it writes, the same as the host tool's and a rebuild's; and
+a POPHELP.COM it has set to Alt+H with other colours and link marks: the
+banner names Alt+H, Ctrl+Backspace reaches the program underneath, Alt+H pops
+the viewer up in the new colours, and a copy with other settings installs
+beside the resident one instead of being taken for it."""
+import os
+import unittest
+
+import screen
+from dosbox import Session, dos_program
+from scenario import walk
+
+SHIPPED = b"KEY=Ctrl+BS COLORS=1B,4A,20 MARKS=3C,3E\r\n"
+START = "Configured start page\r\nSee [OTHER.TXT] for more, not <OTHER.TXT>.\r\n"
+OTHER = "The other page\r\n"
+READY = "--ready--"
+SCRTEST_STATUS = "Press keys; Esc ends"
+TEXT, BOX, STATUS = 0x70, 0x1E, 0x4F
+SETTINGS = "KEY=Alt+H COLORS=70,1E,4F MARKS=[]"
+
+
+def host_file(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+class Batch(unittest.TestCase):
+    def test_settings_line_refusals_and_bytes(self):
+        shipped = host_file(dos_program("POPHELP.COM"))
+        with Session() as s:
+            s.put_file("POPHELP.COM", dos_program("POPHELP.COM"))
+            s.put_file("COPY.COM", dos_program("POPHELP.COM"))
+            s.put_file("POPCFG.COM", dos_program("POPCFG.COM"))
+            runs = [
+                ("POPCFG", 0, SHIPPED),
+                ("POPCFG KEY=Ctrl+Space", 1, b"POPCFG: KEY=Ctrl+Space: no key is named Space\r\n"),
+                ("POPCFG KEY=Alt+H COLORS=1B,4A,00", 1,
+                 b"POPCFG: COLORS=1B,4A,00: a colour of 00 would cut the residency signature short\r\n"),
+                ("POPCFG MARKS=3C,3C", 1, b"POPCFG: MARKS=3C,3C: the two marks are the same\r\n"),
+                ("POPCFG NUL MONO", 1, b"POPCFG: NUL: a device, not a file\r\n"),
+                ("POPCFG CON", 1, b"POPCFG: CON: a device, not a file\r\n"),
+                ("POPCFG NOFILE.COM", 1, b"POPCFG: NOFILE.COM: cannot open\r\n"),
+                ("POPCFG POPCFG.COM MONO", 1,
+                 b"POPCFG: POPCFG.COM: not a PopHelp program (no configuration record)\r\n"),
+                ("POPCFG COPY.COM key=ctrl+alt+f10 COLORS=70,0F,1E MARKS=[]", 0,
+                 b"KEY=Ctrl+Alt+F10 COLORS=70,0F,1E MARKS=[]\r\n"),
+                ("POPCFG COPY.COM", 0, b"KEY=Ctrl+Alt+F10 COLORS=70,0F,1E MARKS=[]\r\n"),
+            ]
+            commands = ["%s > O%d.TXT" % (cmd, i) for i, (cmd, _, _) in enumerate(runs)]
+            self.assertTrue(s.run(commands), s.log)
+            for i, (cmd, code, out) in enumerate(runs):
+                self.assertEqual(s.read("O%d.TXT" % i), out, cmd)
+                self.assertEqual(s.exit_code(i), code, cmd)
+            # Refusals left POPHELP.COM as it was; the change in COPY.COM is
+            # byte for byte the rebuild with those settings.
+            self.assertTrue(s.read("POPHELP.COM") == shipped)
+            self.assertTrue(s.read("COPY.COM") == host_file(dos_program("CFGVAR.COM")))
+            self.assertEqual(s.read("POPCFG.COM"), host_file(dos_program("POPCFG.COM")))
+
+
+class Configured(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.glyphs = screen.load_glyphs()
+
+    def setUp(self):
+        self.count = 0
+        s = self.s = screen.Interactive(limit=120)
+        self.addCleanup(s.quit)
+        for name in ("POPHELP.COM", "POPCFG.COM", "MCBWALK.COM", "SCRTEST.COM"):
+            s.put_file(name, dos_program(name))
+        s.put("START.TXT", START)
+        s.put("OTHER.TXT", OTHER)
+        s.start(["POPCFG %s > CFG.TXT" % SETTINGS, "MCBWALK > M0.TXT", "POPHELP",
+                 "MCBWALK > M1.TXT", "ECHO " + READY])
+        self.prompt = s.wait_text(READY, timeout=20, glyphs=self.glyphs)
+
+    def read(self, name):
+        with open(os.path.join(self.s.root, name), "rb") as f:
+            return f.read().decode("latin-1")
+
+    def command(self, line, wait=None):
+        """Types a command at the cleared prompt; returns the screen once it is done."""
+        self.count += 1
+        mark = "--done %d--" % self.count
+        texts = ["CLS", line] + ([] if wait else ["ECHO " + mark])
+        for text in texts:
+            self.s.type(text)
+            self.s.keys("Return")
+        try:
+            return self.s.wait_text(wait or mark, timeout=15, glyphs=self.glyphs)
+        except TimeoutError:
+            raise AssertionError("%r:\n%s" % (line, "\n".join(self.s.screen(self.glyphs).texts())))
+
+    def assert_banner(self, got):
+        rows = [t.rstrip() for t in got.texts()]
+        self.assertIn("  Start --  (Alt) H", rows, "\n".join(rows))
+        self.assertNotIn("  Start --  (Ctrl) BS", rows)
+
+    def popup(self, text, box, status):
+        """Alt+H: the start page in the given colours, its [link] selected."""
+        self.s.keys("alt+h")
+        got = self.s.wait_text("FILE: START.TXT", timeout=10, glyphs=self.glyphs)
+        self.assertEqual(got.text(0).rstrip(), "Configured start page")
+        self.assertEqual(got.text(1).rstrip(), "See [OTHER.TXT] for more, not <OTHER.TXT>.")
+        self.assertEqual(got.attr(0, 0), text, got.attrs(0))
+        self.assertEqual(got.attr(1, 0), text, got.attrs(1))
+        self.assertEqual(got.attr(1, 8), box, got.attrs(1))        # inside [OTHER.TXT]
+        self.assertEqual(got.attr(1, 32), text, got.attrs(1))      # <OTHER.TXT> is no link now
+        self.assertEqual(got.attr(24, 10), status, got.attrs(24))
+        return got
+
+    def test_set_hot_key_and_colours(self):
+        s = self.s
+        self.assertEqual(self.read("CFG.TXT"), SETTINGS + "\r\n")
+        self.assert_banner(self.prompt)
+        installed = walk(self.read("M1.TXT"))
+        self.assertNotEqual(walk(self.read("M0.TXT")), installed)
+
+        # Over a program: Ctrl+Backspace is the program's, Alt+H PopHelp's.
+        app = self.command("SCRTEST", wait=SCRTEST_STATUS)
+        s.keys("ctrl+BackSpace")
+        got = s.wait_text("#01", timeout=5, glyphs=self.glyphs)
+        self.assertEqual(got.text(24).rstrip(), "KEY 0E7F #01")
+        app = got
+        self.popup(TEXT, BOX, STATUS)
+        s.keys("Return")                     # the [link] is followed
+        got = s.wait_text("FILE: OTHER.TXT", timeout=10, glyphs=self.glyphs)
+        self.assertEqual(got.text(0).rstrip(), "The other page")
+        self.assertEqual(got.attr(0, 0), TEXT, got.attrs(0))
+        s.keys("Escape")
+        back = s.wait_text("KEY 0E7F #01", timeout=10, glyphs=self.glyphs)
+        self.assertEqual(back.cells, app.cells, "\n".join(back.texts()))
+        s.keys("Escape")                     # SCRTEST ends
+        s.wait_text("C:\\>", timeout=10, glyphs=self.glyphs)
+
+        # The same settings again: taken for the resident copy, nothing installed.
+        self.assert_banner(self.command("POPHELP"))
+        self.command("MCBWALK > M2.TXT")
+        self.assertEqual(walk(self.read("M2.TXT")), installed)
+
+        # Other colours: not the resident copy, so it installs beside it, and
+        # its own handler, hooked last, answers Alt+H in its own colours.
+        self.assertIn("KEY=Alt+H COLORS=1B,4A,20 MARKS=[]",
+                      "\n".join(self.command("POPCFG COLORS=1B,4A,20").texts()))
+        self.assert_banner(self.command("POPHELP"))
+        self.command("MCBWALK > M3.TXT")
+        vectors, blocks = walk(self.read("M3.TXT"))
+        first_psp = installed[0][0x09][0]
+        second_psp = vectors[0x09][0]
+        self.assertNotEqual(second_psp, first_psp)
+        self.assertEqual(len([b for b in blocks if b[2] == first_psp]), 2, blocks)
+        self.assertEqual(len([b for b in blocks if b[2] == second_psp]), 2, blocks)
+        self.popup(0x1B, 0x4A, 0x20)
+        s.keys("Escape")
+
+
+if __name__ == "__main__":
+    unittest.main()
