@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure test run fuzz bench clean
+.PHONY: all deps configure test run dist fuzz bench clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -24,6 +24,11 @@ run: deps
 	@cmake --build $(BUILD) -j $(JOBS) >$(BUILD)/run-build.log 2>&1 || { \
 	    tail -30 $(BUILD)/run-build.log; echo "make run: the build failed ($(BUILD)/run-build.log)" >&2; exit 1; }
 	@sh tools/run.sh "$(BUILD)" "$(HELP)"
+
+# What a DOS user downloads: $(BUILD)/dist/POPHELP.ZIP (a FreeDOS package)
+# and $(BUILD)/dist/POPHELP.IMG (a 1.44 MB diskette, ready to run).
+dist: configure
+	cmake --build $(BUILD) -j $(JOBS) --target dist
 
 # A long fuzzing run (seconds per target); `make test` runs a short one.
 FUZZ_SECONDS ?= 300

@@ -19,6 +19,7 @@ have clang++ || need="$need clang"
 have valgrind || need="$need valgrind"
 # the processor-check test runs the start-up code in a CPU emulator
 [ -x /usr/bin/python3 ] && /usr/bin/python3 -c "import unicorn" 2>/dev/null || need="$need python3-unicorn"
+have zip     || need="$need zip"
 # screenshots go through ImageMagick; a bare `convert` on PATH may be something else
 if have dpkg; then dpkg -s imagemagick >/dev/null 2>&1 || need="$need imagemagick"; fi
 [ -z "$need" ] && exit 0
