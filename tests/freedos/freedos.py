@@ -270,7 +270,8 @@ def end_process(proc):
 class Machine:
     """One FreeDOS session; use as a context manager.
 
-    drive_b: an empty drive B: (every access is a critical error);
+    drive_b: an empty drive B: (every access is a critical error), or the
+    path of a diskette image to put in B: (the session works on a copy);
     printer: LPT1 captured (printed() gives the bytes);
     hard_disk: a C: drive (put("C:\\\\NAME", ...) fills it);
     icount: the guest's clock follows its instructions, so that ticks fall
@@ -291,6 +292,11 @@ class Machine:
         shutil.copyfile(image, floppy)
         os.chmod(floppy, 0o644)
         self.disks = {"A": Disk(floppy)}
+        if isinstance(drive_b, str):
+            diskette = os.path.join(self.root, "B.IMG")
+            shutil.copyfile(drive_b, diskette)
+            os.chmod(diskette, 0o644)
+            self.disks["B"] = Disk(diskette)
         if hard_disk:
             self.disks["C"] = make_hard_disk(os.path.join(self.root, "C.IMG"))
         self.staged = 0
@@ -365,7 +371,9 @@ class Machine:
                 "-global", "i8042.kbd-throttle=on",
                 "-drive", "if=floppy,index=0,format=raw,file=" + self.disks["A"].path,
                 "-qmp", "unix:%s,server=on,wait=off" % sock]
-        if self.drive_b:
+        if "B" in self.disks:
+            argv += ["-drive", "if=floppy,index=1,format=raw,file=" + self.disks["B"].path]
+        elif self.drive_b:
             argv += ["-drive", "if=floppy,index=1"]
         if "C" in self.disks:
             argv += ["-drive", "if=ide,index=0,format=raw,file=" + self.disks["C"].path]

@@ -1,0 +1,123 @@
+"""FreeDOS: POPCFG.COM on a real DOS, and PopHelp from the make dist diskette.
+
+A POPHELP.COM that POPCFG has set to Alt+H with other colours and link marks
+prints a banner naming Alt+H, lets Ctrl+Backspace through to the program
+underneath, pops up on Alt+H with its pages in the new colours, and a copy
+with other colours installs beside it instead of being taken for it.  The
+diskette POPHELP.IMG, attached as drive B:, runs PopHelp as it comes."""
+import os
+import unittest
+
+from freedos import Machine, dos_program, exit_code_line, main
+from expected import banner, walk
+
+BUILD = os.environ.get("POPHELP_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
+SETTINGS = "KEY=Alt+H COLORS=70,1E,4F MARKS=[]"
+START = "Configured start page\r\nSee [OTHER.TXT] for more, not <OTHER.TXT>.\r\n"
+SCRTEST_STATUS = "Press keys; Esc ends"
+ALT_H_BANNER = banner().replace(b"(Ctrl) BS", b"(Alt) H")
+
+
+class Configured(unittest.TestCase):
+    def popup(self, m, text, box, status):
+        """Alt+H: the start page in these colours, its [link] selected."""
+        m.keys("alt+h")
+        got = m.wait_text("FILE: START.TXT")
+        self.assertEqual(got.text(0).rstrip(), "Configured start page")
+        self.assertEqual(got.text(1).rstrip(), "See [OTHER.TXT] for more, not <OTHER.TXT>.")
+        self.assertEqual(got.attr(0, 0), text, got.attrs(0))
+        self.assertEqual(got.attr(1, 0), text, got.attrs(1))
+        self.assertEqual(got.attr(1, 8), box, got.attrs(1))        # inside [OTHER.TXT]
+        self.assertEqual(got.attr(1, 32), text, got.attrs(1))      # <OTHER.TXT> is no link now
+        self.assertEqual(got.attr(24, 10), status, got.attrs(24))
+        return got
+
+    def test_hot_key_colours_and_marks_set_by_popcfg(self):
+        m = Machine(limit=90)
+        self.addCleanup(m.close)
+        for name in ("POPHELP.COM", "POPCFG.COM", "MCBWALK.COM", "SCRTEST.COM"):
+            m.put_file(name, dos_program(name))
+        m.put("START.TXT", START)
+        m.put("OTHER.TXT", "The other page\r\n")
+        m.start(["POPCFG > CFG0.TXT", exit_code_line(0),
+                 "POPCFG KEY=Ctrl+Alt > CFG1.TXT", exit_code_line(1),
+                 "POPCFG KEY=Alt+H MARKS=[[ > CFG2.TXT", exit_code_line(2),
+                 "POPCFG %s > CFG3.TXT" % SETTINGS, exit_code_line(3),
+                 "MCBWALK > M0.TXT", "POPHELP > B1.TXT", "MCBWALK > M1.TXT",
+                 "SCRTEST",
+                 # the same settings: the resident copy, nothing installed
+                 "POPHELP > B2.TXT", "MCBWALK > M2.TXT",
+                 # other colours: another program, installed beside it
+                 "POPCFG COLORS=1B,4A,20 > CFG4.TXT", "POPHELP > B3.TXT", "MCBWALK > M3.TXT",
+                 "ECHO --ready--"])
+
+        # Over a program: Ctrl+Backspace is the program's, Alt+H PopHelp's.
+        m.wait_text(SCRTEST_STATUS, timeout=20)
+        m.keys("ctrl+BackSpace")
+        app = m.wait_text("KEY 0E7F #01")
+        self.assertEqual(app.text(24).rstrip(), "KEY 0E7F #01")
+        self.popup(m, 0x70, 0x1E, 0x4F)
+        m.keys("Return")                     # the [link] is followed
+        got = m.wait_text("FILE: OTHER.TXT")
+        self.assertEqual(got.text(0).rstrip(), "The other page")
+        self.assertEqual(got.attr(0, 0), 0x70, got.attrs(0))
+        m.keys("Escape")
+        back = m.wait_for(lambda sc: sc.cells == app.cells, "the program's screen put back")
+        self.assertEqual(back.text(24).rstrip(), "KEY 0E7F #01")
+        m.keys("Escape")                     # SCRTEST ends, the batch goes on
+        m.wait_line("--ready--", timeout=20)
+        # The copy installed last answers Alt+H, in its own colours.
+        self.popup(m, 0x1B, 0x4A, 0x20)
+        m.keys("Escape")
+        m.wait_line("--ready--")
+        m.quit()
+
+        self.assertEqual(m.read("CFG0.TXT"), b"KEY=Ctrl+BS COLORS=1B,4A,20 MARKS=3C,3E\r\n")
+        self.assertEqual(m.exit_code(0), 0)
+        self.assertEqual(m.read("CFG1.TXT"), b"KEY=Ctrl+Alt COLORS=1B,4A,20 MARKS=3C,3E\r\n")
+        self.assertEqual(m.exit_code(1), 0)
+        self.assertEqual(m.read("CFG2.TXT"), b"POPCFG: MARKS=[[: the two marks are the same\r\n")
+        self.assertEqual(m.exit_code(2), 1)
+        self.assertEqual(m.read("CFG3.TXT"), (SETTINGS + "\r\n").encode())
+        self.assertEqual(m.exit_code(3), 0)
+        self.assertEqual(m.read("CFG4.TXT"), b"KEY=Alt+H COLORS=1B,4A,20 MARKS=[]\r\n")
+        for name in ("B1.TXT", "B2.TXT", "B3.TXT"):
+            self.assertEqual(m.read(name), ALT_H_BANNER, name)
+
+        before = walk(m.read("M0.TXT").decode("latin-1"))
+        first = walk(m.read("M1.TXT").decode("latin-1"))
+        self.assertNotEqual(first, before)
+        self.assertEqual(walk(m.read("M2.TXT").decode("latin-1")), first)
+        vectors, blocks = walk(m.read("M3.TXT").decode("latin-1"))
+        first_psp, second_psp = first[0][0x09][0], vectors[0x09][0]
+        self.assertNotEqual(second_psp, first_psp)
+        self.assertEqual(len([b for b in blocks if b[2] == first_psp]), 2, blocks)
+        self.assertEqual(len([b for b in blocks if b[2] == second_psp]), 2, blocks)
+
+
+class Diskette(unittest.TestCase):
+    def test_pophelp_runs_from_the_diskette_in_b(self):
+        m = Machine(drive_b=os.path.join(BUILD, "dist", "POPHELP.IMG"), limit=90)
+        self.addCleanup(m.close)
+        m.start(["B:", "POPHELP > A:\\BANNER.TXT", exit_code_line(0),
+                 "POPCFG > A:\\CFG.TXT", exit_code_line(1), "ECHO --ready--"])
+        prompt = m.wait_line("--ready--", timeout=30)
+        m.keys("ctrl+BackSpace")
+        got = m.wait_text("FILE: START.TXT")
+        self.assertEqual(got.text(1).strip(), "Welcome to PopHelp")
+        self.assertEqual(got.attr(1, 40), 0x1B, got.attrs(1))
+        # F1 reads HELP.TXT from the diskette while popped up.
+        m.keys("F1")
+        got = m.wait_text("FILE: HELP.TXT", timeout=15)
+        m.keys("Escape")
+        back = m.wait_for(lambda sc: sc.cells == prompt.cells, "the prompt screen put back")
+        self.assertEqual(back.cursor, prompt.cursor)
+        m.quit()
+        self.assertEqual(m.read("BANNER.TXT"), banner())
+        self.assertEqual(m.read("CFG.TXT"), b"KEY=Ctrl+BS COLORS=1B,4A,20 MARKS=3C,3E\r\n")
+        # (The exit codes went to the current drive, B:.)
+        self.assertEqual([m.read("B:\\RC%d.TXT" % i).strip() for i in (0, 1)], [b"0", b"0"])
+
+
+if __name__ == "__main__":
+    main()
