@@ -57,6 +57,53 @@ TEST_F(sim_fs, paths_resolve_like_dos) {
     EXPECT_EQ(sim_open_handles(), 0);
 }
 
+// Names as DOS reads them, the cases of PLATCHK's table (tests/dosbox/
+// platchk.cpp) on the same files: DOSBox and FreeDOS both cut each part to
+// 8.3, drop trailing blanks and take any case.  A host name longer than 8.3
+// is not found under it.
+TEST(sim_names, parts_cut_to_8_3_without_trailing_blanks) {
+    std::string c = temp_dir();
+    write_file(c, "CHECK.DAT", "0123456789");
+    write_file(c, "LONGNAME.DAT", "8.3 name");
+    write_file(c, "LONGSUBD/X.TXT", "x");
+    write_file(c, "SUB/X.TXT", "x");
+    write_file(c, "LONGFILENAME.TXT", "long host name");
+    boot_with(c, "");
+    struct { const char *path, *first; } opens[] = {
+        {"check.dat", "0123"},
+        {"LONGNAMEISLONG.DAT", "8.3 "},
+        {"CHECK.DATA", "0123"},
+        {"longnamexyz.datum", "8.3 "},
+        {"CHECK.DAT ", "0123"},
+        {"LONGSUBD \\X.TXT", "x"},
+        {"LONGSUBDIRECTORY\\X.TXT", "x"},
+        {"LONGFILENAME.TXT", "-"},          // DOS looks for LONGFILE.TXT
+    };
+    for (auto &k : opens) {
+        int16_t h = dos_open(k.path, OPEN_READ);
+        char buf[5] = "-";
+        if (h > 4) {
+            int16_t n = dos_read(h, buf, 4);
+            buf[n > 0 ? n : 0] = 0;
+            dos_close(h);
+        }
+        EXPECT_STREQ(buf, k.first) << k.path;
+    }
+    char cwd[64];
+    EXPECT_EQ(dos_chdir("longsubdirectory"), 1);
+    ASSERT_EQ(dos_get_cwd(cwd), 1);
+    EXPECT_STREQ(cwd, "LONGSUBD");
+    EXPECT_EQ(dos_chdir("\\"), 1);
+    // DOSBox reports "SUB" here, FreeDOS "SUB " (it keeps the blank it was given).
+    EXPECT_EQ(dos_chdir("SUB "), 1);
+    ASSERT_EQ(dos_get_cwd(cwd), 1);
+    EXPECT_STREQ(cwd, "SUB");
+    EXPECT_EQ(sim_dos_name("longname.text "), "LONGNAME.TEX");
+    EXPECT_EQ(sim_dos_name("README."), "README");
+    EXPECT_EQ(sim_host_path("C:\\LONGSUBDIRECTORY\\x.txt"), c + "/LONGSUBD/X.TXT");
+    EXPECT_EQ(sim_host_path("C:\\LONGFILENAME.TXT"), "");
+}
+
 TEST_F(sim_fs, open_never_creates_and_respects_mode) {
     EXPECT_EQ(dos_open("NEW.TXT", OPEN_WRITE), -1);
     int16_t h = dos_open("TOPIC.TXT", OPEN_READ);

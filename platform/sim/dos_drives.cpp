@@ -34,6 +34,21 @@ static std::string join(const std::vector<std::string> &dirs) {
     return s;
 }
 
+// One part of a path as DOS reads it: trailing blanks dropped, upper case,
+// the name cut to 8 characters and the extension to 3 (DOSBox and FreeDOS
+// both do so).  A host entry matches only when its own name is this, so a
+// host name longer than 8.3 cannot be reached under that name.
+std::string sim_dos_name(const std::string &part) {
+    std::string s = upper(part);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    if (s == "." || s == "..") return s;
+    size_t dot = s.find('.');
+    std::string name = s.substr(0, dot), ext = dot == std::string::npos ? "" : s.substr(dot + 1);
+    if (name.size() > 8) name.resize(8);
+    if (ext.size() > 3) ext.resize(3);
+    return ext.empty() ? name : name + "." + ext;
+}
+
 // A DOS path: optional "X:", then '\' (or '/') for the root or else relative
 // to that drive's current directory; "." and ".." as DOS knows them.
 bool sim_parse_path(const char *path, sim_path &out) {
@@ -53,11 +68,12 @@ bool sim_parse_path(const char *path, sim_path &out) {
     std::string part;
     for (;; p++) {
         if (*p && *p != '\\' && *p != '/') { part += *p; continue; }
+        part = sim_dos_name(part);
         if (part == "..") {
             if (out.dirs.empty()) return false;
             out.dirs.pop_back();
         } else if (!part.empty() && part != ".") {
-            out.dirs.push_back(upper(part));
+            out.dirs.push_back(part);
         }
         part.clear();
         if (!*p) break;
@@ -82,6 +98,14 @@ bool sim_host_lookup(const sim_path &p, std::string &host, bool &is_dir) {
     if (stat(host.c_str(), &st) != 0) return false;
     is_dir = S_ISDIR(st.st_mode);
     return true;
+}
+
+std::string sim_host_path(const std::string &dos_path) {
+    sim_path p;
+    std::string host;
+    bool is_dir = false;
+    if (!sim_parse_path(dos_path.c_str(), p) || !sim_host_lookup(p, host, is_dir)) return "";
+    return host;
 }
 
 // ---------------------------------------------------------------- test controls

@@ -33,12 +33,19 @@ extern std::string sim_console;           // all text printed through 09h, witho
 
 // ---------------------------------------------------------------- drives, files, devices
 // Drive letter -> host directory that is its root.  File names are matched
-// without regard to case; CON, NUL, PRN and LPT1 are character devices.
+// as DOS reads them (sim_dos_name) against host names without regard to
+// case; CON, NUL, PRN and LPT1 are character devices.
 void sim_map_drive(char letter, const std::string &host_root);
 void sim_set_current(char letter, const std::string &dir);  // current drive and its directory ("" = root, "HELP\\SUB")
 char sim_current_drive();                  // 'A' + 19h's answer
 std::string sim_drive_dir(char letter);    // that drive's current directory, as 47h gives it
 int sim_open_handles();                    // file handles open right now
+// A part of a path as DOS reads it: "longname.text " is "LONGNAME.TEX".
+std::string sim_dos_name(const std::string &part);
+// The host file or directory that a DOS path names, found as DOS finds it
+// (from the drive's current directory unless the path says otherwise); ""
+// when there is none.
+std::string sim_host_path(const std::string &dos_path);
 extern std::vector<uint8_t> sim_printer;   // every byte written to LPT1 / PRN
 extern uint32_t sim_printer_ticks;         // ticks each write to LPT1 / PRN takes (default 0)
 extern int sim_dos_reads, sim_dos_writes;  // 3Fh and 40h calls so far

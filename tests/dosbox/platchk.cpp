@@ -1,6 +1,7 @@
 // Exercises every operation of platform/dos/ against real DOS and BIOS and
 // prints one "name value" line for each result; test_platform.py compares.
-// Run from C:\ with CHECK.DAT ("0123456789"), OUT.DAT and SUB\ present.
+// Run from C:\ with CHECK.DAT ("0123456789"), OUT.DAT, SUB\, LONGNAME.DAT
+// ("8.3 name") and LONGSUBD\X.TXT ("x") present.
 #include "platform/platform.h"
 
 extern "C" char __data_delta[];          // from the linker script
@@ -84,6 +85,41 @@ static void files() {
     report("devinfo-nul", dos_device_info(h) & 0x80);
     dos_close(h);
     report("devinfo-bad", dos_device_info(99));
+}
+
+// What DOS makes of a name that is not written as it lies in the directory:
+// lower case, parts longer than 8.3 (each cut to 8 and 3), trailing blanks.
+// Each open tells which file it found by its first bytes.
+static void open_as(const char *name, const char *path) {
+    int16_t h = dos_open(path, OPEN_READ);
+    buf[0] = 0;
+    if (h > 4) {
+        int16_t n = dos_read(h, buf, 4);
+        buf[n > 0 ? n : 0] = 0;
+        dos_close(h);
+    } else {
+        buf[0] = '-';
+        buf[1] = 0;
+    }
+    report_text(name, buf);
+}
+
+static void names() {
+    open_as("name-lower", "check.dat");
+    open_as("name-long", "LONGNAMEISLONG.DAT");
+    open_as("name-long-ext", "CHECK.DATA");
+    open_as("name-long-both", "longnamexyz.datum");
+    open_as("name-blank", "CHECK.DAT ");
+    open_as("name-blanks-in-dir", "LONGSUBD \\X.TXT");
+    open_as("name-long-dir", "LONGSUBDIRECTORY\\X.TXT");
+    report("chdir-long", dos_chdir("longsubdirectory"));
+    dos_get_cwd(buf);
+    report_text("cwd-long", buf);
+    dos_chdir("\\");
+    report("chdir-blank", dos_chdir("SUB "));
+    dos_get_cwd(buf);
+    report_text("cwd-blank", buf);
+    dos_chdir("\\");
 }
 
 static void dirs() {
@@ -193,6 +229,7 @@ static void ports_and_bios() {
 
 void startup_sequence() {
     files();
+    names();
     dirs();
     process();
     memory();

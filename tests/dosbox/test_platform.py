@@ -5,6 +5,10 @@ import unittest
 from dosbox import Session, dos_program
 
 # What PLATCHK.COM reports, in its order (see tests/dosbox/platchk.cpp).
+# The name-* and cwd-* lines are the table that tests/test_sim.cpp's
+# sim_names holds the simulated PC to.  FreeDOS differs in two lines:
+# "cwd-blank [SUB ]" (its 47h gives back the blank that 3Bh was given) and
+# "drive-z 02" (0Eh to a drive that does not exist changes nothing).
 EXPECTED = """\
 open-ok 0001
 devinfo-file 0000
@@ -21,6 +25,17 @@ write 0007
 read-writeonly FFFF
 devinfo-nul 0080
 devinfo-bad 0000
+name-lower [0123]
+name-long [8.3 ]
+name-long-ext [0123]
+name-long-both [8.3 ]
+name-blank [0123]
+name-blanks-in-dir [x]
+name-long-dir [x]
+chdir-long 0001
+cwd-long [LONGSUBD]
+chdir-blank 0001
+cwd-blank [SUB]
 drive 02
 drive-z 19
 chdir-sub 0001
@@ -91,12 +106,15 @@ carry 1
 
 
 class Platform(unittest.TestCase):
+    maxDiff = None
     def test_every_operation_against_dosbox(self):
         with Session() as s:
             s.put_file("PLATCHK.COM", dos_program("PLATCHK.COM"))
             s.put("CHECK.DAT", "0123456789")
             s.put("OUT.DAT", "..........")
             s.put("SUB/X.TXT", "x")
+            s.put("LONGNAME.DAT", "8.3 name")
+            s.put("LONGSUBD/X.TXT", "x")
             self.assertTrue(s.run(["PLATCHK > OUT.TXT"]), s.log)
             out = (s.read("OUT.TXT") or b"").decode("latin-1").replace("\r\n", "\n")
             self.assertEqual(out, EXPECTED)
