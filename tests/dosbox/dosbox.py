@@ -62,11 +62,12 @@ def dos_program(name):
     return os.path.join(DOS_DIR, name)
 
 
-def conf_text(root, batch="RUN.BAT", exit_after=True, extra=""):
+def conf_text(root, batch="RUN.BAT", exit_after=True, extra="", machine="svga_s3"):
+    """The configuration; machine is DOSBox's (svga_s3, cga, hercules...)."""
     lines = ['mount c "%s"' % root, "c:", "call " + batch]
     if exit_after:
         lines.append("exit")
-    return CONF + extra + "\n".join(lines) + "\n"
+    return CONF.replace("machine=svga_s3", "machine=" + machine) + extra + "\n".join(lines) + "\n"
 
 
 def errorlevel_chain(index):

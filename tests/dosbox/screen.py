@@ -7,7 +7,11 @@ key presses; the screen comes back from `xwd` as 640 x 400 pixels, an exact
 grid of 8 x 16 cells in two colours at most, which a glyph table turns back
 into characters and colours.  The glyph table is made once per build by
 running SCRTEST G (all 256 characters, light grey on black) and is cached in
-$POPHELP_BUILD/dosbox-glyphs.json.
+$POPHELP_BUILD/dosbox-glyphs.json.  Other DOSBox machines have fonts of
+their own and a table each (dosbox-glyphs-MACHINE.json): machine=cga draws
+8 x 8 characters doubled to 8 x 16, machine=hercules 8 x 14 cells (640 x
+350), and there the colours read back are the monochrome display's (black,
+normal and bright), not the attribute's.
 
 What can and cannot be seen on a screen:
 - A cell whose glyph shows no pixel of one colour (blank, NUL, FFh, full
@@ -52,14 +56,27 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from dosbox import conf_text, dos_program  # noqa: E402
 from textscreen import Screen  # noqa: E402,F401  (the screen read back, shared with FreeDOS)
 
-ROWS, COLS, CELL_W, CELL_H = 25, 80, 8, 16
+ROWS, COLS, CELL_W = 25, 80, 8       # cells are 16 pixels high, 14 on a monochrome display
 PALETTE = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
            0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF]
 COLOUR = {rgb: i for i, rgb in enumerate(PALETTE)}
-FULL = (0xFF,) * CELL_H
-EMPTY = (0,) * CELL_H
 BUILD = os.environ.get("POPHELP_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
 GLYPH_CACHE = os.path.join(BUILD, "dosbox-glyphs.json")
+DEFAULT_MACHINE = "svga_s3"
+
+
+def glyph_cache(machine):
+    if machine == DEFAULT_MACHINE:
+        return GLYPH_CACHE
+    return os.path.join(BUILD, "dosbox-glyphs-%s.json" % machine)
+
+
+def is_empty(bitmap):
+    return not any(bitmap)
+
+
+def is_full(bitmap):
+    return all(r == 0xFF for r in bitmap)
 
 
 # ---------------------------------------------------------------- pixels
@@ -73,18 +90,20 @@ class Shot:
             raise ValueError("xwd: expected a 32-bit LSB-first ZPixmap")
         self.start = header + h[19] * 12
         self.data = data
+        self.cell_h = self.height // ROWS          # 16, or 14 on a monochrome display
 
     def cell_key(self, row, col):
-        """The cell's raw pixel bytes, 16 rows of 8 pixels."""
-        d, line = self.data, self.line
-        at = self.start + row * CELL_H * line + col * CELL_W * 4
-        return b"".join(d[at + y * line:at + y * line + CELL_W * 4] for y in range(CELL_H))
+        """The cell's raw pixel bytes, cell_h rows of 8 pixels."""
+        d, line, cell_h = self.data, self.line, self.cell_h
+        at = self.start + row * cell_h * line + col * CELL_W * 4
+        return b"".join(d[at + y * line:at + y * line + CELL_W * 4] for y in range(cell_h))
 
 
 def key_rows(key):
-    """Pixel colours (0xRRGGBB) of a cell key, as 16 rows of 8."""
+    """Pixel colours (0xRRGGBB) of a cell key, as rows of 8."""
     words = memoryview(key).cast("I")
-    return [[w & 0xFFFFFF for w in words[y * CELL_W:(y + 1) * CELL_W]] for y in range(CELL_H)]
+    return [[w & 0xFFFFFF for w in words[y * CELL_W:(y + 1) * CELL_W]]
+            for y in range(len(words) // CELL_W)]
 
 
 def bits_of(rows, colour):
@@ -102,7 +121,7 @@ class Glyphs:
         # Printable ASCII first, so that look-alikes read as plain text.
         for ch in list(range(0x20, 0x7F)) + list(range(0x20)) + list(range(0x7F, 0x100)):
             b = self.bitmaps[ch]
-            if b not in (EMPTY, FULL):
+            if not is_empty(b) and not is_full(b):
                 self.lookup.setdefault(b, ch)
         self.memo = {}
         self.rank = {}
@@ -147,7 +166,7 @@ class Glyphs:
             return None
         for fg, bg in ((colours[0], colours[1]), (colours[1], colours[0])):
             bits = bits_of(rows, fg)
-            keep = [y for y in range(CELL_H) if bits[y] != 0xFF]
+            keep = [y for y in range(len(bits)) if bits[y] != 0xFF]
             for b, ch in sorted(self.lookup.items(), key=lambda e: self.rank[e[1]]):
                 if all(b[y] == bits[y] for y in keep):
                     return (ch, COLOUR[fg], COLOUR[bg])
@@ -159,9 +178,9 @@ class Glyphs:
         if blinking:
             bg, blink = bg & 7, bool(attr & 0x80)
         b = self.bitmaps[ch]
-        if b == EMPTY or fg == bg:
+        if is_empty(b) or fg == bg:
             return (0x20, bg, bg, False)
-        if b == FULL:
+        if is_full(b):
             return (0x20, fg, fg, False) if not blink else (0xDB, fg, bg, True)
         if blink:                        # the blank phase tells the background
             return (self.lookup.get(b, ch), fg, bg, True)
@@ -178,7 +197,7 @@ def glyphs_from_screenshot(xwd_bytes):
     shot = Shot(xwd_bytes)
     grey = PALETTE[7]
     bitmaps = [bits_of(key_rows(shot.cell_key(ch // COLS, ch % COLS)), grey) for ch in range(256)]
-    if bitmaps[ord("A")] == EMPTY or bitmaps[ord("A")] == bitmaps[ord("B")]:
+    if is_empty(bitmaps[ord("A")]) or bitmaps[ord("A")] == bitmaps[ord("B")]:
         raise RuntimeError("the glyph screen was not showing")
     return bitmaps
 
@@ -210,8 +229,9 @@ def merge_shots(glyphs, shots):
     keys = []
     for data in shots:
         shot = Shot(data)
-        if (shot.width, shot.height) != (COLS * CELL_W, ROWS * CELL_H):
-            raise RuntimeError("DOSBox window is %dx%d, not a text screen" % (shot.width, shot.height))
+        if (shot.width, shot.height) != (COLS * CELL_W, ROWS * len(glyphs.bitmaps[0])):
+            raise RuntimeError("DOSBox window is %dx%d, not a text screen of this glyph table"
+                               % (shot.width, shot.height))
         keys.append([[shot.cell_key(r, c) for c in range(COLS)] for r in range(ROWS)])
     views = [[[glyphs.decode_key(k) for k in row] for row in shot] for shot in keys]
     # 16 background colours show as a background of 8-15 behind a glyph that
@@ -276,13 +296,14 @@ class Interactive:
 
     OWN_FILES = ("RUN.BAT", "DOSBOX.CNF", ".screen.json", ".dosbox")   # HOME holds .dosbox
 
-    def __init__(self, root=None, limit=120):
+    def __init__(self, root=None, limit=120, machine=DEFAULT_MACHINE):
         self.own_root = root is None or not os.path.exists(root)   # only one made here goes whole
         if root and self.own_root:
             os.makedirs(root)
         self.root = root or tempfile.mkdtemp(prefix="pophelp-screen-")
         self.made = []                        # what start() added to a directory it was given
         self.limit = limit
+        self.machine = machine
         self.xvfb = self.dosbox = None
         self.display = self.wid = None
         self.state = os.path.join(self.root, ".screen.json")
@@ -309,7 +330,7 @@ class Interactive:
         self.put("RUN.BAT", "@ECHO OFF\r\n" + "\r\n".join(commands) + "\r\n")
         conf = os.path.join(self.root, "DOSBOX.CNF")
         with open(conf, "w") as f:
-            f.write(conf_text(self.root, exit_after=False))
+            f.write(conf_text(self.root, exit_after=False, machine=self.machine))
         r, w = os.pipe()
         xvfb = subprocess.Popen(
             ["timeout", "-k", "2", str(self.limit + 10), "Xvfb", "-displayfd", str(w),
@@ -362,7 +383,7 @@ class Interactive:
         with open(self.state, "w") as f:
             json.dump({"xvfb": self.xvfb, "dosbox": self.dosbox, "display": self.display,
                        "wid": self.wid, "limit": self.limit, "own_root": self.own_root,
-                       "made": self.made}, f)
+                       "made": self.made, "machine": self.machine}, f)
 
     @classmethod
     def attach(cls, root):
@@ -372,6 +393,7 @@ class Interactive:
         s.xvfb, s.dosbox, s.display, s.wid, s.limit = (st["xvfb"], st["dosbox"], st["display"],
                                                        st["wid"], st["limit"])
         s.own_root, s.made = st.get("own_root", False), st.get("made", [])
+        s.machine = st.get("machine", DEFAULT_MACHINE)
         return s
 
     # Input.
@@ -397,7 +419,7 @@ class Interactive:
 
     def screen(self, glyphs=None, shots=7, spread=0.7):
         """The screen now, from several shots over `spread` seconds."""
-        glyphs = glyphs or load_glyphs()
+        glyphs = glyphs or load_glyphs(self.machine)
         data = []
         for i in range(shots):
             data.append(self.shot())
@@ -407,10 +429,14 @@ class Interactive:
 
     def wait_text(self, text, timeout=10, glyphs=None):
         """Waits until text appears on some row; returns that Screen."""
-        glyphs = glyphs or load_glyphs()
+        glyphs = glyphs or load_glyphs(self.machine)
 
         def found():
-            s = merge_shots(glyphs, [self.shot()])
+            shot = self.shot()
+            try:
+                s = merge_shots(glyphs, [shot])
+            except RuntimeError:         # a window of another size: DOSBox is still setting up
+                return None
             return s if any(text in t for t in s.texts()) else None
         wait_until(repr(text) + " on the screen", found, timeout, step=0.1)
         return self.screen(glyphs)
@@ -454,21 +480,21 @@ class Interactive:
 
 
 # ---------------------------------------------------------------- the glyph table
-_glyphs = None
+_glyphs = {}
 
 
-def load_glyphs():
-    """The glyph table: from the cache, or made now by showing SCRTEST G."""
-    global _glyphs
-    if _glyphs:
-        return _glyphs
+def load_glyphs(machine=DEFAULT_MACHINE):
+    """The machine's glyph table: from the cache, or made now by showing SCRTEST G."""
+    if machine in _glyphs:
+        return _glyphs[machine]
+    cache = glyph_cache(machine)
     try:
-        with open(GLYPH_CACHE) as f:
-            _glyphs = Glyphs(json.load(f))
-            return _glyphs
+        with open(cache) as f:
+            _glyphs[machine] = Glyphs(json.load(f))
+            return _glyphs[machine]
     except (OSError, ValueError):
         pass
-    with Interactive(limit=30) as s:
+    with Interactive(limit=30, machine=machine) as s:
         s.put_file("SCRTEST.COM", dos_program("SCRTEST.COM"))
         s.start(["SCRTEST G"])
 
@@ -478,13 +504,13 @@ def load_glyphs():
             except RuntimeError:
                 return None
         bitmaps = wait_until("the glyph screen", shown, 15, step=0.2)
-    os.makedirs(os.path.dirname(GLYPH_CACHE), exist_ok=True)
-    tmp = GLYPH_CACHE + ".%d" % os.getpid()
+    os.makedirs(os.path.dirname(cache), exist_ok=True)
+    tmp = cache + ".%d" % os.getpid()
     with open(tmp, "w") as f:
         json.dump(bitmaps, f)
-    os.replace(tmp, GLYPH_CACHE)
-    _glyphs = Glyphs(bitmaps)
-    return _glyphs
+    os.replace(tmp, cache)
+    _glyphs[machine] = Glyphs(bitmaps)
+    return _glyphs[machine]
 
 
 # ---------------------------------------------------------------- command line

@@ -5,6 +5,7 @@
 //              attribute; row 24 shows each key read ("KEY 0E7F #01") until Esc,
 //              then clears the screen.
 //   SCRTEST I  the same with blinking off: attribute bit 7 = bright background.
+// On a monochrome adapter (mode 7 at the start) the screens go to B000h.
 #include "platform/platform.h"
 
 static uint16_t row_buf[80];
@@ -18,7 +19,11 @@ static char option() {
     return peek_byte(psp_seg(), 0x80) >= 2 ? (char)(peek_byte(psp_seg(), 0x82) | 0x20) : 0;
 }
 
-static void put_row(int16_t row) { far_write(0xB800, (uint16_t)(row * 160), row_buf, 160); }
+static uint8_t text_mode = 3;
+
+static void put_row(int16_t row) {
+    far_write(text_mode == 7 ? 0xB000 : 0xB800, (uint16_t)(row * 160), row_buf, 160);
+}
 
 static void status(const char *text, uint8_t attr) {
     for (int16_t c = 0; c < 80; c++) {
@@ -55,7 +60,8 @@ static void pattern_screen() {
 }
 
 void startup_sequence() {
-    bios_video_call(0x0003, 0);          // mode 3: a clean 80 x 25 screen
+    if (bios_video_mode() == 7) text_mode = 7;
+    bios_video_call(text_mode, 0);       // mode 3 (or 7): a clean 80 x 25 screen
     bios_video_call(0x0100, 0x2000);     // no cursor
     if (option() == 'i') bios_video_call(0x1003, 0, 0);   // BL = 0: no blinking
     if (option() == 'g') {
@@ -73,6 +79,6 @@ void startup_sequence() {
         line[11] = (char)('0' + n % 10);
         status(line, 0x1F);
     }
-    bios_video_call(0x0003, 0);          // a clean screen for the prompt
+    bios_video_call(text_mode, 0);       // a clean screen for the prompt
     dos_exit(0);
 }
