@@ -201,6 +201,7 @@ TEST(helpcheck, every_kind_of_problem_with_file_and_line) {
               "START.TXT:8: <PIC.SCR 2>: PIC.SCR is a screen image: the argument is not used\n"
               "START.TXT:10: <>: no document name\n"
               "START.TXT:11: <" + a85 + ">: the name has 85 characters, the viewer uses the first 79\n"
+              "START.TXT:11: <" + a85 + ">: " + a79 + " is not an 8.3 DOS name: DOS opens AAAAAAAA instead\n"
               "START.TXT:11: <" + a85 + ">: document " + a79 + " not found\n"
               "START.TXT:13: <AB.TXT>: document AB.TXT not found\n"
               "SUB/START.TXT:1: <START.TXT 1 3>: page 1 line 3 is past the end of START.TXT (1 line)\n"
@@ -213,6 +214,70 @@ TEST(helpcheck, every_kind_of_problem_with_file_and_line) {
               "WIDE.TXT:1: line of 308 characters after tab expansion: only the first 255 are shown\n"
               "FOUR.TXT: exactly 4000 bytes of text: the viewer shows it as a screen image\n"
               "ORPHAN.TXT:1: <NOPE.TXT>: document NOPE.TXT not found\n");
+}
+
+// Names that DOS reads otherwise than they are written: each link of the
+// table on a line of its own, with what helpcheck says of it ("" for
+// nothing).  DOS cuts each part of a name to 8.3 and takes any case, so a
+// long name opens another file, or none.
+TEST(helpcheck, names_that_are_not_8_3_and_what_dos_opens_instead) {
+    std::string dir = temp_dir();
+    struct { std::string link, says; } cases[] = {
+        {"<HELP.TXT>", ""},
+        {"<help.txt>", ""},                                   // any case is the same name
+        {"<LONGFILE.TXT>", ""},
+        {"<LONGFILENAME.TXT>", "LONGFILENAME.TXT is not an 8.3 DOS name: DOS opens LONGFILE.TXT instead"},
+        {"<longfilename.txt>", "longfilename.txt is not an 8.3 DOS name: DOS opens LONGFILE.TXT instead"},
+        {"<NOTES.TEXT>", "NOTES.TEXT is not an 8.3 DOS name: DOS opens NOTES.TEX instead"},
+        {"<SUBDIRECTORY\\X.TXT 1 1>",
+         "SUBDIRECTORY\\X.TXT is not an 8.3 DOS name: DOS opens SUBDIREC\\X.TXT instead"},
+        {"<CD SUBDIRECTORY >", "SUBDIRECTORY is not an 8.3 DOS name: DOS enters SUBDIREC instead"},
+        {"<CD SUBDIREC>", ""},
+        {"<NEWNAMEISLONG.TXT>", "NEWNAMEISLONG.TXT is not an 8.3 DOS name: DOS opens NEWNAMEI.TXT instead"},
+        {"<A+B.TXT>", "A+B.TXT is not a DOS name: DOS does not allow '+' in a name"},
+        {"<A.B.TXT>", "A.B.TXT is not a DOS name: DOS does not allow '.' in a name"},
+    };
+    std::vector<std::string> lines{"Index"};
+    for (auto &c : cases) lines.push_back(c.link);
+    std::string start;
+    for (const std::string &l : lines) start += l + "\r\n";
+    write_file(dir, "START.TXT", start);
+    write_file(dir, "HELP.TXT", crlf({"help"}));
+    write_file(dir, "LONGFILE.TXT", crlf({"<START.TXT>"}));
+    write_file(dir, "NOTES.TEX", crlf({"<START.TXT>"}));
+    write_file(dir, "SUBDIREC/X.TXT", crlf({"x"}));
+    write_file(dir, "SUBDIREC/START.TXT", crlf({"<CD ..>"}));
+    // Files that DOS cannot open under their own names.
+    write_file(dir, "NEWNAMEISLONG.TXT", crlf({"<START.TXT>"}));
+    write_file(dir, "My Notes/NOTE.TXT", crlf({"<START.TXT>"}));
+    std::string expected;
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++) {
+        if (cases[i].says.empty()) continue;
+        std::string at = "START.TXT:" + std::to_string(i + 2) + ": " + cases[i].link + ": ";
+        expected += at + cases[i].says + "\n";
+        if (cases[i].link == "<NEWNAMEISLONG.TXT>") expected += at + "document NEWNAMEISLONG.TXT not found\n";
+        if (cases[i].link == "<A+B.TXT>") expected += at + "document A+B.TXT not found\n";
+        if (cases[i].link == "<A.B.TXT>") expected += at + "document A.B.TXT not found\n";
+    }
+    expected += "My Notes/NOTE.TXT: not a DOS name: DOS does not allow ' ' in a name\n"
+                "NEWNAMEISLONG.TXT: not an 8.3 DOS name: DOS cannot open it under this name"
+                " (a link to it opens NEWNAMEI.TXT)\n";
+    run_result r = run_tool("helpcheck", {dir});
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(r.code, 1);
+}
+
+// A link mark whose closing mark is not on its line: the link was broken
+// across lines, and the viewer shows no link there.
+TEST(helpcheck, an_open_mark_without_its_close_mark_on_the_line) {
+    std::string dir = temp_dir();
+    write_file(dir, "START.TXT", crlf({"Index", "see <HELP.TXT", ">", "<HELP.TXT> and <HELP.TXT 1 1> then <",
+                                       "<HELP.TXT> <HELP.TXT>", "a > b"}));
+    write_file(dir, "HELP.TXT", crlf({"help"}));
+    run_result r = run_tool("helpcheck", {dir});
+    EXPECT_EQ(r.out, "START.TXT:2: < without > after it on this line: a link cannot go on to the next line\n"
+                     "START.TXT:4: < without > after it on this line: a link cannot go on to the next line\n");
+    EXPECT_EQ(r.code, 1);
 }
 
 TEST(helpcheck, stray_marks_on_a_screen_image_hide_a_link_from_down_and_up) {

@@ -39,6 +39,41 @@ std::string upper(std::string s) {
     return s;
 }
 
+// The characters DOS refuses in a name (besides control characters).
+bool bad_name_char(char c) {
+    return (uint8_t)c < 0x20 || strchr(" \"*+,:;<=>?[]|", c) != nullptr;
+}
+
+// What is wrong with a DOS path as a name for DOS ("" when nothing), and in
+// `opens` the path DOS reads instead: each part cut to 8.3.  Lower case is
+// no fault: DOS reads it as upper case.
+std::string name_fault(const std::string &path, std::string &opens) {
+    std::string rest = path;
+    opens.clear();
+    if (rest.size() >= 2 && rest[1] == ':') {
+        opens = rest.substr(0, 2);
+        rest = rest.substr(2);
+    }
+    bool cut = false;
+    size_t from = 0;
+    for (size_t i = 0; i <= rest.size(); i++) {
+        if (i < rest.size() && rest[i] != '\\' && rest[i] != '/') continue;
+        std::string part = rest.substr(from, i - from);
+        if (part != "." && part != "..") {
+            size_t dot = part.find('.');
+            for (size_t k = 0; k < part.size(); k++)
+                if (bad_name_char(part[k]) || (part[k] == '.' && k != dot))
+                    return std::string("DOS does not allow '") + part[k] + "' in a name";
+            std::string dos = sim_dos_name(part);
+            cut |= dos != upper(part);
+            part = dos;
+        }
+        opens += part + (i < rest.size() ? std::string(1, rest[i]) : "");
+        from = i + 1;
+    }
+    return cut ? "longer than 8.3" : "";
+}
+
 // 4000 bytes that look like a text document rather than a screen image:
 // line ends and no control characters besides tab, form feed and Ctrl-Z.
 bool looks_like_text(const std::string &bytes) {
@@ -93,6 +128,8 @@ struct checker {
     std::vector<link_ref> text_links(const std::string &file);
     std::vector<link_ref> screen_links(const std::string &file);
     void check_link(const std::string &file, const link_ref &l);
+    void check_name(const std::string &file, const link_ref &l, const std::string &name,
+                    const char *verb);
     void check_cd(const std::string &file, const link_ref &l);
     void check_target(const std::string &file, const link_ref &l, file_block *f);
     void check_unreached();
@@ -181,7 +218,14 @@ std::vector<link_ref> checker::text_links(const std::string &file) {
     for (int16_t i = 0; i < line_count; i++) {
         const char *text = line_table[i];
         int16_t col = 0, start, end;
-        while (col < text_len(text) && find_link(text + col, &start, &end)) {
+        while (col < text_len(text)) {
+            if (!find_link(text + col, &start, &end)) {
+                if (strchr(text + col, link_open))
+                    report(file, i + 1, std::string(1, (char)link_open) + " without " +
+                           std::string(1, (char)link_close) +
+                           " after it on this line: a link cannot go on to the next line");
+                break;
+            }
             start += col;
             end += col;
             link_ref l{i + 1, std::string(text + start + 1, text + end), "", "", false};
@@ -248,6 +292,19 @@ std::vector<link_ref> checker::screen_links(const std::string &file) {
     return links;
 }
 
+// A name that DOS reads otherwise than it is written: the file DOS opens
+// is not the one the author named.
+void checker::check_name(const std::string &file, const link_ref &l, const std::string &name,
+                         const char *verb) {
+    std::string opens, fault = name_fault(name, opens);
+    if (fault.empty()) return;
+    std::string where = "<" + l.text + ">: ";
+    if (fault == "longer than 8.3")
+        report(file, l.line, where + name + " is not an 8.3 DOS name: DOS " + verb + " " + opens + " instead");
+    else
+        report(file, l.line, where + name + " is not a DOS name: " + fault);
+}
+
 void checker::check_link(const std::string &file, const link_ref &l) {
     out.links++;
     std::string where = "<" + l.text + ">: ";
@@ -256,12 +313,17 @@ void checker::check_link(const std::string &file, const link_ref &l) {
         return;
     }
     if (!l.on_screen && same_text_nocase(l.name.c_str(), "CD")) {
+        std::string dir = l.arg;
+        while (!dir.empty() && dir.back() == ' ') dir.pop_back();
+        check_name(file, l, dir, "enters");
         check_cd(file, l);
         return;
     }
+    bool screen_cd = l.on_screen && upper(l.name).compare(0, 3, "CD ") == 0;
+    if (!screen_cd) check_name(file, l, l.name, "opens");
     file_block *f = open_document(l.name.c_str(), &page_kind);
     if (!f) {
-        if (l.on_screen && upper(l.name).compare(0, 3, "CD ") == 0)
+        if (screen_cd)
             report(file, l.line, where + "a link on a screen image cannot change the directory");
         else
             report(file, l.line, where + "document " + l.name + " not found");
@@ -332,6 +394,16 @@ void checker::check_unreached() {
         std::string name = p.filename().string(), dir = p.parent_path().string();
         bool is_doc = upper(p.extension().string()) == ".TXT" || bytes.size() == SCREEN_BYTES;
         if (!is_doc || name[0] == '.') continue;
+        std::string opens, fault = name_fault(file, opens);
+        if (fault == "longer than 8.3") {
+            report(file, 0, "not an 8.3 DOS name: DOS cannot open it under this name"
+                            " (a link to it opens " + opens + ")");
+            continue;
+        }
+        if (!fault.empty()) {
+            report(file, 0, "not a DOS name: " + fault);
+            continue;
+        }
         std::string base = std::filesystem::path(dir).filename().string();
         if (!base.empty() && upper(base) == upper(name.substr(0, 3)))
             dir = std::filesystem::path(dir).parent_path().string();

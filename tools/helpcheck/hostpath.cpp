@@ -1,5 +1,6 @@
 // Host file names behind the DOS names of a help set.
 #include "tools/helpcheck/hostpath.h"
+#include "platform/sim/sim.h"
 #include <algorithm>
 #include <filesystem>
 
@@ -19,53 +20,26 @@ static std::string upper(std::string s) {
     return s;
 }
 
-// One path component looked up in dir without regard to case.
-static bool find_entry(const fs::path &dir, const std::string &want, fs::path &found) {
-    std::error_code err;
-    for (const fs::directory_entry &e : fs::directory_iterator(dir, err))
-        if (upper(e.path().filename().string()) == upper(want)) {
-            found = e.path();
-            return true;
-        }
-    return false;
-}
-
 // A DOS path ("C:\SUB\DOC.TXT", "SUB\DOC.TXT", "..\DOC.TXT") from dos_dir,
-// resolved on the host below root; "" when it is not there.
-static std::string lookup(const std::string &root, const std::string &dos_dir, std::string path) {
-    std::vector<std::string> parts;
-    auto split = [&parts](const std::string &s) {
-        size_t from = 0;
-        for (size_t i = 0; i <= s.size(); i++)
-            if (i == s.size() || s[i] == '\\') {
-                std::string part = s.substr(from, i - from);
-                if (part == "..") {
-                    if (parts.empty()) return false;
-                    parts.pop_back();
-                } else if (!part.empty() && part != ".") {
-                    parts.push_back(part);
-                }
-                from = i + 1;
-            }
-        return true;
-    };
+// found as the simulated DOS finds it (each part cut to 8.3, so a long host
+// name is out of reach), relative to root; "" when it is no file there.
+static std::string lookup(const std::string &root, const std::string &dos_dir, const std::string &path) {
+    std::string full = path;
     if (path.size() >= 2 && path[1] == ':') {
         if (upper(path.substr(0, 1)) != "C") return "";
-        path = path.substr(2);
-        if (path.empty() || path[0] != '\\') split(dos_dir.substr(3));
-    } else if (path.empty() || path[0] != '\\') {
-        split(dos_dir.substr(3));
+        if (path.size() == 2 || (path[2] != '\\' && path[2] != '/'))
+            full = dos_dir + "\\" + path.substr(2);
+    } else if (path.empty() || (path[0] != '\\' && path[0] != '/')) {
+        full = dos_dir + "\\" + path;
+    } else {
+        full = "C:" + path;
     }
-    if (!split(path)) return "";
-    fs::path at = root, rel;
-    for (const std::string &part : parts) {
-        fs::path next;
-        if (!find_entry(at, part, next)) return "";
-        at = next;
-        rel /= next.filename();
-    }
+    std::string host = sim_host_path(full);
     std::error_code err;
-    return fs::is_regular_file(at, err) ? rel.string() : "";
+    if (host.size() <= root.size() || host.compare(0, root.size(), root) != 0 || host[root.size()] != '/' ||
+        !fs::is_regular_file(host, err))
+        return "";
+    return host.substr(root.size() + 1);
 }
 
 std::string host_file(const std::string &root, const std::string &dos_dir, const std::string &name) {

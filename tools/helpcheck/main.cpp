@@ -17,6 +17,9 @@ static const char usage[] =
     "  documents the viewer cuts short: over 400 lines, over 19,999 bytes\n"
     "  of line storage, lines over 255 characters after tab expansion, link\n"
     "  names over 79 characters;\n"
+    "  names that are not 8.3 DOS names, in links and among the files, with\n"
+    "  what DOS opens instead (it cuts each part to 8 letters, a dot and 3);\n"
+    "  a link mark with no closing mark after it on its line;\n"
     "  text files of exactly 4000 bytes, which are shown as screen images.\n"
     "Exit code 0 when nothing was reported, 1 otherwise.\n";
 
