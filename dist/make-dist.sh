@@ -7,6 +7,7 @@
 #                README.TXT in its root, ready to run
 # Usage: make-dist.sh SOURCE DOS_BUILD OUT
 set -eu
+export MTOOLS_SKIP_CHECK=1
 src=$1 dos=$2 out=$3
 pkg=$out/pkg
 rm -rf "$pkg" "$out/POPHELP.ZIP" "$out/POPHELP.IMG"
