@@ -271,14 +271,14 @@ bool is_signature(const uint8_t *p) {
     return true;
 }
 
-// Offset of the one signature text in the file, its record read into
-// `record`; -1 after a refusal.
-int32_t find_record(int16_t h, const char *file) {
+// Finds the one signature text in the file: its offset in *at, its record
+// read into `record`.  False after a refusal.
+bool find_record(int16_t h, const char *file, int32_t *at) {
     int32_t base = 0, found = -1;      // file offset of buf[0]; the record
     uint16_t kept = 0, records = 0;
     for (;;) {
         int16_t n = dos_read(h, buf + kept, CHUNK);
-        if (n < 0) return refuse(file, ": read error"), -1;
+        if (n < 0) return refuse(file, ": read error");
         uint16_t have = (uint16_t)(kept + n);
         for (uint16_t i = 0; i + SIG_LEN <= have; i++)
             if (is_signature(buf + i) && records++ == 0) found = base + i;
@@ -288,12 +288,13 @@ int32_t find_record(int16_t h, const char *file) {
         for (uint16_t i = 0; i < kept; i++) buf[i] = buf[have - kept + i];
         base += have - kept;
     }
-    if (records == 0) return refuse(file, ": not a PopHelp program (no configuration record)"), -1;
-    if (records > 1) return refuse(file, ": holds two configuration records"), -1;
+    if (records == 0) return refuse(file, ": not a PopHelp program (no configuration record)");
+    if (records > 1) return refuse(file, ": holds two configuration records");
     if (!dos_seek(h, (uint32_t)found) || dos_read(h, record, CONFIG_SIZE) != CONFIG_SIZE ||
         record[CONFIG_SIZE - 1] != 0)
-        return refuse(file, ": its configuration record is damaged"), -1;
-    return found;
+        return refuse(file, ": its configuration record is damaged");
+    *at = found;
+    return true;
 }
 
 // ---------------------------------------------------------------- the settings line
@@ -369,14 +370,18 @@ uint8_t popcfg_run(char *tail) {
     const char *file = r.file ? r.file : "POPHELP.COM";
     bool change = r.key || r.colours || r.mono || r.marks;
     int16_t h = dos_open(file, change ? OPEN_READ_WRITE : OPEN_READ);
-    if (h < 0) return refuse(file, ": cannot open"), 1;
+    if (h < 0) {
+        refuse(file, ": cannot open");
+        return 1;
+    }
     // A device would be read for ever (CON) or not at all (NUL).
     if (dos_device_info(h) & 0x80) {
         dos_close(h);
-        return refuse(file, ": a device, not a file"), 1;
+        refuse(file, ": a device, not a file");
+        return 1;
     }
-    int32_t at = find_record(h, file);
-    bool done = at >= 0 && (!change || change_record(h, at, r, file));
+    int32_t at;
+    bool done = find_record(h, file, &at) && (!change || change_record(h, at, r, file));
     if (!dos_close(h) && done) done = refuse(file, ": write error");
     if (!done) return 1;
     print_settings(record + SIG_LEN);
