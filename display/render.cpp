@@ -38,7 +38,7 @@ static void put_mark(const char *mark, int16_t col) {
 static int16_t draw_body(int16_t offset) {
     int16_t wide = 0;
     for (int16_t i = page_top, r = 0; i <= page_bottom; i++, r++) {
-        const char *text = line_table[i];
+        const char *text = line_text(i);
         int16_t n = text_len(text) - offset;
         if (n <= 0) continue;
         if (n > SCREEN_COLS) { wide = 1; n = SCREEN_COLS; }

@@ -57,7 +57,7 @@ void load_capture(int16_t line, int16_t start, int16_t end) {
             text[col] = ch ? ch : ' ';
         }
         text[SCREEN_COLS] = 0;
-        line_table[row] = text;
+        set_line(row, text);
     }
     copy_text(doc_name, "NONAME", NAME_SIZE);
     page_kind = PAGE_TEXT;

@@ -62,9 +62,13 @@ constexpr int16_t NAME_SIZE = 80;        // doc_name, link_name, file_block::nam
 
 extern int16_t page_kind;
 extern uint16_t *scr_first, *scr_last;   // cells of the screen page, or null
-extern char *line_table[MAX_LINES];
+extern uint16_t line_table[MAX_LINES];  // where each line starts in text_pool
 extern int16_t line_count;
 extern char text_pool[POOL_SIZE];
+// The lines are kept as offsets in the pool: two bytes each in the DOS
+// build, where a pointer takes four.
+inline char *line_text(int16_t line) { return text_pool + line_table[line]; }
+inline void set_line(int16_t line, const char *text) { line_table[line] = (uint16_t)(text - text_pool); }
 extern int16_t pool_used;
 extern int16_t page_top, page_bottom, cur_line;
 extern int16_t link_start, link_end;

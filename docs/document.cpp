@@ -6,7 +6,7 @@
 
 int16_t page_kind;
 uint16_t *scr_first, *scr_last;
-char *line_table[MAX_LINES];
+uint16_t line_table[MAX_LINES];
 int16_t line_count;
 char text_pool[POOL_SIZE];
 int16_t pool_used;
@@ -68,7 +68,7 @@ static void read_lines(file_block *file) {
         char *p = pool_alloc(n);
         if (!p) break;
         copy_bytes(line_buf, p, n);
-        line_table[line_count++] = p;
+        set_line(line_count++, p);
         if (read_failed(file)) break;
     }
 }
@@ -99,7 +99,7 @@ void load_text(const char *name, const char *argument, file_block *file, int16_t
         show_first_link(0);
         return;
     }
-    if (start < 0 && !find_link(line_table[line], &start, &end)) start = end = -1;
+    if (start < 0 && !find_link(line_text(line), &start, &end)) start = end = -1;
     select_link(line, start, end);
 }
 
@@ -114,7 +114,7 @@ int16_t match_text(const char *text, const char *pattern) {
 
 int16_t find_text(int16_t line, int16_t column, int16_t *start, int16_t *end) {
     for (; line < line_count; line++, column = 0) {
-        int16_t r = match_text(line_table[line] + column, search_text);
+        int16_t r = match_text(line_text(line) + column, search_text);
         if (r >= 0) {
             *start = column + r;
             *end = *start + text_len(search_text) - 1;

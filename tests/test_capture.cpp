@@ -90,8 +90,8 @@ TEST_F(capture_test, noname_is_a_page_of_24_full_lines_with_the_link_selected) {
     EXPECT_EQ(line_count, 24);
     EXPECT_EQ(page_kind, PAGE_TEXT);
     EXPECT_EQ(scr_first, nullptr);
-    EXPECT_EQ(std::string(line_table[0]), "Editor" + std::string(74, ' '));
-    EXPECT_EQ(std::string(line_table[23]), std::string(80, ' '));
+    EXPECT_EQ(std::string(line_text(0)), "Editor" + std::string(74, ' '));
+    EXPECT_EQ(std::string(line_text(23)), std::string(80, ' '));
     EXPECT_EQ(history(), texts{});
     EXPECT_EQ(trimmed(shadow_row(7)), "see <GUIDE.TXT> here");
     run_keys({});

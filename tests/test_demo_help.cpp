@@ -129,7 +129,7 @@ TEST_F(demo_help, the_overview_and_every_topic_it_lists_open_from_the_help_root)
         SCOPED_TRACE(f.doc);
         int found = 0;
         for (int16_t l = 0; l < line_count; l++)
-            if (std::string(line_table[l]).find(f.link) != std::string::npos) found++;
+            if (std::string(line_text(l)).find(f.link) != std::string::npos) found++;
         EXPECT_GE(found, 1);
     }
 }

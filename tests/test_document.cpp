@@ -20,7 +20,7 @@ struct DocumentTest : machine {
     }
     std::vector<std::string> loaded() {
         std::vector<std::string> v;
-        for (int i = 0; i < line_count; i++) v.push_back(line_table[i]);
+        for (int i = 0; i < line_count; i++) v.push_back(line_text(i));
         return v;
     }
     // Columns of screen row r painted in the selection colour, as "first-last".
@@ -133,7 +133,7 @@ TEST_F(DocumentTest, LineAndPoolLimits) {
         EXPECT_EQ(pool_used, c.used) << c.what;
         EXPECT_EQ(sim_open_handles(), 0) << c.what;
         if (c.count > 0) {
-            EXPECT_EQ(std::string(line_table[0]).substr(0, 3), "L0.") << c.what;
+            EXPECT_EQ(std::string(line_text(0)).substr(0, 3), "L0.") << c.what;
         }
         EXPECT_TRUE(boxes.empty()) << c.what << ": limits are silent";
     }
@@ -200,8 +200,8 @@ TEST_F(DocumentTest, ReadErrorInsideALineEndsTheDocument) {
         load_text("HALF.TXT", "", cur_file, -1);
         EXPECT_EQ(line_count, c.lines);
         if (line_count != c.lines) continue;
-        EXPECT_STREQ(line_table[line_count - 1], c.last);
-        EXPECT_EQ(std::string(line_table[line_count - 2]).substr(0, 4),
+        EXPECT_STREQ(line_text(line_count - 1), c.last);
+        EXPECT_EQ(std::string(line_text(line_count - 2)).substr(0, 4),
                   "L" + std::to_string(line_count - 2));
         EXPECT_EQ(boxes, std::vector<std::string>{"HALF.TXT: read error"});
         EXPECT_EQ(sim_open_handles(), 0);

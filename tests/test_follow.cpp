@@ -38,7 +38,7 @@ struct follow : viewer {
     }
     // Selects the nth link of a line of the current text page.
     void pick(int16_t line, int nth = 0) {
-        std::string t = line_table[line];
+        std::string t = line_text(line);
         size_t s = std::string::npos;
         for (int i = 0; i <= nth; i++) s = t.find((char)link_open, s + 1);
         select_link(line, (int16_t)s, (int16_t)t.find((char)link_close, s));

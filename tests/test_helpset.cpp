@@ -125,7 +125,7 @@ struct helpset_viewer : ::testing::Test {
         }
         for (int16_t i = 0; i < line_count; i++) {
             int16_t col = 0, s, e;
-            while (col < text_len(line_table[i]) && find_link(line_table[i] + col, &s, &e)) {
+            while (col < text_len(line_text(i)) && find_link(line_text(i) + col, &s, &e)) {
                 out.push_back({i, (int16_t)(s + col), (int16_t)(e + col)});
                 col = (int16_t)(e + col + 1);
             }

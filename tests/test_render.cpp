@@ -13,14 +13,14 @@ namespace {
 
 constexpr uint8_t TEXT = 0x1B, STATUS = 0x20, SELECT = 0x4A;
 
-std::string stored[MAX_LINES];
-
 // A text document of the given lines, showing lines top..bottom.
 void set_doc(const std::vector<std::string> &lines, int16_t top, int16_t bottom,
              const char *name = "DEMO.TXT") {
+    pool_used = 0;
     for (size_t i = 0; i < lines.size(); i++) {
-        stored[i] = lines[i];
-        line_table[i] = &stored[i][0];
+        char *p = pool_alloc((int16_t)(lines[i].size() + 1));
+        memcpy(p, lines[i].c_str(), lines[i].size() + 1);
+        set_line((int16_t)i, p);
     }
     line_count = (int16_t)lines.size();
     page_top = top;

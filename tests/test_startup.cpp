@@ -64,7 +64,7 @@ TEST_F(StartupTest, StartDocumentInItsSubdirectory) {
     EXPECT_EQ(start(), sim_end::kept);
     EXPECT_EQ(sim_console, banner("(Ctrl) BS"));
     ASSERT_EQ(line_count, 1);
-    EXPECT_STREQ(line_table[0], "from STA");
+    EXPECT_STREQ(line_text(0), "from STA");
     EXPECT_STREQ(doc_name, "START.TXT");
 }
 

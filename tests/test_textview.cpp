@@ -7,13 +7,16 @@
 using namespace view;
 
 struct textview : page {
-    std::vector<std::string> store;
     void SetUp() override { doc("start\r\n"); }
-    // Puts the texts straight into the line table, as loaded lines.
+    // Puts the texts straight into the pool and the line table, as loaded lines.
     void set_lines(std::initializer_list<std::string> texts) {
-        store.assign(texts.begin(), texts.end());
-        for (size_t i = 0; i < store.size(); i++) line_table[i] = store[i].data();
-        line_count = (int16_t)store.size();
+        pool_used = 0;
+        line_count = 0;
+        for (const std::string &t : texts) {
+            char *p = pool_alloc((int16_t)(t.size() + 1));
+            memcpy(p, t.c_str(), t.size() + 1);
+            set_line(line_count++, p);
+        }
     }
 };
 

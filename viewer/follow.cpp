@@ -57,7 +57,7 @@ static int16_t take_selected_link() {
     }
     if (line_count <= 0 || cur_line < 0 || cur_line >= line_count || link_start < 0 || link_end < 0)
         return 0;
-    const char *text = line_table[cur_line];
+    const char *text = line_text(cur_line);
     int16_t len = text_len(text);
     if (link_start >= len || link_end >= len) return 0;
     if ((uint8_t)text[link_start] != link_open || (uint8_t)text[link_end] != link_close) return 0;

@@ -7,7 +7,7 @@ constexpr int16_t FORM_FEED = 0x0C;
 
 static int16_t print_lines(file_block *printer) {
     for (int16_t i = 0; i < line_count; i++)
-        if (!file_put_line(line_table[i], printer)) return 0;
+        if (!file_put_line(line_text(i), printer)) return 0;
     return 1;
 }
 

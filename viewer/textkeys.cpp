@@ -31,7 +31,7 @@ int16_t find_link_back(const char *begin, int16_t from, int16_t *start, int16_t 
 
 int16_t find_link_up(int16_t from, int16_t to, int16_t *start, int16_t *end) {
     for (int16_t i = from; i >= to; i--) {
-        const char *text = line_table[i];
+        const char *text = line_text(i);
         if (find_link_back(text, text_len(text), start, end)) return i;
     }
     return -1;
@@ -138,7 +138,7 @@ void page_down() {
 void link_next() {
     int16_t n = link_end == -1 ? 0 : (int16_t)(link_end + 1);
     int16_t start, end;
-    if (find_link(line_table[cur_line] + n, &start, &end)) {
+    if (find_link(line_text(cur_line) + n, &start, &end)) {
         select_link(cur_line, (int16_t)(start + n), (int16_t)(end + n));
         return;
     }
@@ -156,7 +156,7 @@ void link_next() {
 // The link before the selected one (or the line's last), else the last one
 // from the line above back to the start of the previous grid page.
 void link_prev() {
-    const char *text = line_table[cur_line];
+    const char *text = line_text(cur_line);
     int16_t n = link_start == -1 ? text_len(text) : max16((int16_t)(link_start - 1), 0);
     int16_t start, end;
     if (n > 0 && find_link_back(text, n, &start, &end)) {

@@ -30,13 +30,13 @@ int16_t find_link(const char *text, int16_t *start, int16_t *end) {
 
 int16_t find_link_down(int16_t first, int16_t last, int16_t *start, int16_t *end) {
     for (int16_t i = first; i <= last; i++)
-        if (find_link(line_table[i], start, end)) return i;
+        if (find_link(line_text(i), start, end)) return i;
     return -1;
 }
 
 // Only the open mark has to lie in the window; the close mark may not.
 int16_t find_visible_link(int16_t line, int16_t offset, int16_t *start, int16_t *end) {
-    const char *text = line_table[line];
+    const char *text = line_text(line);
     if (offset >= text_len(text)) return 0;
     if (!find_link(text + offset, start, end)) return 0;
     *start += offset;
@@ -96,7 +96,7 @@ static int16_t skip_blanks(const char *text, int16_t p, int16_t end) {
 // A name longer than the name buffer is cut (the rest of the word is passed
 // over); the argument always fits, since a line is at most 255 characters.
 void split_link(char *name, char *arg) {
-    const char *text = line_table[cur_line];
+    const char *text = line_text(cur_line);
     int16_t end = link_end;
     int16_t p = skip_blanks(text, (int16_t)(link_start + 1), end);
     int16_t n = 0;

@@ -102,8 +102,8 @@ void check_document() {
     check(line_count >= 0 && line_count <= MAX_LINES, "line count");
     check(pool_used >= 0 && pool_used <= POOL_LIMIT, "pool use");
     for (int16_t i = 0; i < line_count; i++) {
-        check(line_table[i] >= text_pool && line_table[i] < text_pool + pool_used, "line outside the pool");
-        check(text_len(line_table[i]) <= 255, "line longer than 255");
+        check(line_table[i] < pool_used, "line outside the pool");
+        check(text_len(line_text(i)) <= 255, "line longer than 255");
     }
     check(page_top >= 0 && page_bottom - page_top <= 23, "page window");
     check(hscroll >= 0 && hscroll <= 192 && hscroll % 32 == 0, "horizontal offset");
@@ -112,7 +112,7 @@ void check_document() {
         check(cur_line >= page_top && cur_line <= page_bottom, "current line off the page");
     }
     if (link_shown && link_start >= 0 && line_count > 0) {
-        const char *t = line_table[cur_line];
+        const char *t = line_text(cur_line);
         int16_t n = text_len(t);
         check(link_start <= link_end && link_end < n, "selection columns outside the line");
     }

@@ -36,7 +36,7 @@ static void resolve(const char *arg) {
     int16_t hit = find_text(0, 0, &start, &end);
     if (hit < 0) return;
     check(hit < line_count, "found line past the end");
-    const char *t = line_table[hit];
+    const char *t = line_text(hit);
     check(start >= 0 && end - start + 1 == text_len(search_text) && end < text_len(t), "found columns");
     check(match_text(t + start, search_text) == 0, "found text does not match there");
 }
@@ -45,7 +45,7 @@ static void resolve(const char *arg) {
 static void split_every_link() {
     for (int16_t i = 0; i < line_count; i++) {
         int16_t start, end;
-        if (!find_link(line_table[i], &start, &end)) continue;
+        if (!find_link(line_text(i), &start, &end)) continue;
         check(start < end || link_open == link_close, "link marks out of order");
         cur_line = i;
         link_start = start;

@@ -216,7 +216,7 @@ void checker::measure_text(const std::string &file, const std::string &name, fil
 std::vector<link_ref> checker::text_links(const std::string &file) {
     std::vector<link_ref> links;
     for (int16_t i = 0; i < line_count; i++) {
-        const char *text = line_table[i];
+        const char *text = line_text(i);
         int16_t col = 0, start, end;
         while (col < text_len(text)) {
             if (!find_link(text + col, &start, &end)) {
