@@ -168,6 +168,24 @@ TEST_F(print, printer_off_stops_at_the_first_failed_write) {
     }
 }
 
+// The close that follows a failed write may fail as well: its box is the
+// second and last.
+TEST_F(print, printer_off_whose_close_fails_too_shows_two_boxes) {
+    std::string doc;
+    for (int i = 0; i < 100; i++) doc += std::string(60, 'z') + "\r\n";
+    file("HELP/LONG.TXT", doc);
+    open("LONG.TXT");
+    for (int n = 1; n <= 3; n++) sim_fail(sim_op::write, n);
+    sim_fail(sim_op::close, 1);
+    int writes = sim_dos_writes;
+    std::string screen = screen_dump();
+    print_document();
+    EXPECT_EQ(screen_dump(), screen);
+    EXPECT_EQ(boxes, (texts{"LPT1: write error", "LPT1: close error"}));
+    EXPECT_EQ(sim_dos_writes - writes, 1);
+    EXPECT_EQ(printed(), "");
+}
+
 // The printer goes off after the first buffer: what was sent stays, nothing
 // follows it.
 TEST_F(print, printer_off_after_the_first_buffer_gets_nothing_more) {
