@@ -102,6 +102,13 @@ TEST_F(mkscreen_fixture, input_that_does_not_fit_is_refused) {
         {"@colour 1F\n", ":1: unknown command; use @attr, @rem, or @@ for a row beginning with @\n"},
         {"price \xE2\x82\xAC""5\n",
          ":1: character at byte 7 is not in the PC character set; give its code as {#HH}\n"},
+        // Latin-1 or the PC character set itself, not UTF-8: said as such.
+        {"ok\ncaf\xE9\n", ":2: byte 4 (E9h) is not UTF-8: save the description as UTF-8,"
+                          " or give a PC character's code as {#HH}\n"},
+        {"\xC9\xCD\xBB\n", ":1: byte 1 (C9h) is not UTF-8: save the description as UTF-8,"
+                           " or give a PC character's code as {#HH}\n"},
+        {"end \xE2\x95", ":1: byte 5 (E2h) is not UTF-8: save the description as UTF-8,"
+                        " or give a PC character's code as {#HH}\n"},
     };
     for (auto &c : cases) {
         remove(out.c_str());

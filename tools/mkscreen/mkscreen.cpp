@@ -100,7 +100,14 @@ static bool add_row(screen &s, const std::string &text, const char *in, int line
         } else {
             size_t at = pos;
             long u = decode_utf8(text, pos);
-            int ch = u < 0 ? -1 : unicode_to_cp437((char32_t)u);
+            if (u < 0) {
+                char code[8];
+                snprintf(code, sizeof code, "%02Xh", (uint8_t)text[at]);
+                return fail(in, line, "byte " + std::to_string(at + 1) + " (" + code +
+                            ") is not UTF-8: save the description as UTF-8,"
+                            " or give a PC character's code as {#HH}");
+            }
+            int ch = unicode_to_cp437((char32_t)u);
             if (ch < 0)
                 return fail(in, line, "character at byte " + std::to_string(at + 1) +
                             " is not in the PC character set; give its code as {#HH}");
