@@ -19,10 +19,11 @@ test: all
 # `make run HELP=DIR` for a help set of your own.  Quiet: the build's output
 # goes to $(BUILD)/run-build.log and is shown only when the build fails.
 HELP ?=
+quiet-build = @test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Debug >/dev/null; \
+	cmake --build $(BUILD) -j $(JOBS) >$(BUILD)/$@-build.log 2>&1 || { \
+	    tail -30 $(BUILD)/$@-build.log; echo "make $@: the build failed ($(BUILD)/$@-build.log)" >&2; exit 1; }
 run: deps
-	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Debug >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS) >$(BUILD)/run-build.log 2>&1 || { \
-	    tail -30 $(BUILD)/run-build.log; echo "make run: the build failed ($(BUILD)/run-build.log)" >&2; exit 1; }
+	$(quiet-build)
 	@sh tools/run.sh "$(BUILD)" "$(HELP)"
 
 # What a DOS user downloads: $(BUILD)/dist/POPHELP.ZIP (a FreeDOS package)
@@ -38,6 +39,13 @@ fuzz: configure
 # Sizes, DOS reads, video bytes per key, instruction counts: a Markdown table.
 bench: all
 	sh tools/bench.sh $(BUILD)
+
+# The README's sizes table, measured again on this build and labelled with
+# the commit it was measured on.
+readme: deps
+	$(quiet-build)
+	@sh tools/bench.sh $(BUILD) > $(BUILD)/bench.md
+	@sh tools/readme_sizes.sh README.md $(BUILD)/bench.md "$$(git rev-parse --short HEAD)$$(git diff --quiet HEAD -- . ':!README.md' || echo ' plus changes not yet committed')"
 
 clean:
 	rm -rf $(BUILD)

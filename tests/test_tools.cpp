@@ -312,4 +312,26 @@ TEST(helpcheck, missing_start_and_help_documents) {
     EXPECT_NE(run_tool("helpcheck", {}).err.find("usage: helpcheck DIR"), std::string::npos);
 }
 
+// ---------------------------------------------------------------- the README's sizes
+// tools/readme_sizes.sh puts make bench's table between its two marker lines
+// with the commit it was measured on, and leaves every other byte as it was.
+TEST(readme_sizes, the_table_between_the_markers_and_nothing_else) {
+    std::string dir = temp_dir();
+    std::string before = "# Title\n\n## Sizes\n\n<!-- bench: begin -->\n";
+    std::string after = "<!-- bench: end -->\n\nText after.\n";
+    write_file(dir, "README.md", before + "| old | 1 |\nold words\n" + after);
+    write_file(dir, "bench.md", "| Measure | Value | Expected |\n|---|---|---|\n| size | 2 bytes | - |\n");
+    std::string script = source_dir() + "/tools/readme_sizes.sh";
+    std::string cmd = "sh '" + script + "' '" + dir + "/README.md' '" + dir + "/bench.md' abc1234";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+    EXPECT_EQ(slurp(dir + "/README.md"),
+              before + "Measured by `make bench` on commit abc1234; `make readme` measures\n"
+                       "again and rewrites this table.\n\n"
+                       "| Measure | Value | Expected |\n|---|---|---|\n| size | 2 bytes | - |\n" + after);
+    // Without the markers nothing is written.
+    write_file(dir, "README.md", "no markers\n");
+    EXPECT_NE(system((cmd + " 2>/dev/null").c_str()), 0);
+    EXPECT_EQ(slurp(dir + "/README.md"), "no markers\n");
+}
+
 }  // namespace
