@@ -50,24 +50,32 @@ HD_SECTORS, HD_HEADS, HD_START = 63, 16, 63
 
 def image_path():
     """$POPHELP_FREEDOS_IMG, else ../shared/freedos/FDBOOT.IMG beside the source
-    tree (for a git worktree, beside its main repository as well)."""
+    tree; for a git worktree beside its main repository, and for a clone of a
+    repository on this machine beside that repository."""
     if os.environ.get(IMAGE_ENV):
         return os.environ[IMAGE_ENV]
     rel = os.path.join("..", "shared", "freedos", "FDBOOT.IMG")
     first = os.path.normpath(os.path.join(SOURCE, rel))
     if os.path.isfile(first):
         return first
-    try:
-        common = subprocess.run(["git", "-C", SOURCE, "rev-parse", "--path-format=absolute",
-                                 "--git-common-dir"], stdout=subprocess.PIPE,
-                                stderr=subprocess.DEVNULL, timeout=10).stdout.decode().strip()
-    except (OSError, subprocess.SubprocessError):
-        common = ""
-    if common:
-        other = os.path.normpath(os.path.join(os.path.dirname(common), rel))
-        if os.path.isfile(other):
-            return other
+    common = git_output("rev-parse", "--path-format=absolute", "--git-common-dir")
+    origin = git_output("remote", "get-url", "origin")
+    for repo in (os.path.dirname(common) if common else "", origin):
+        if repo and os.path.isdir(repo):
+            other = os.path.normpath(os.path.join(repo, rel))
+            if os.path.isfile(other):
+                return other
     return first
+
+
+def git_output(*args):
+    """What git prints for args in the source tree, or "" when it fails."""
+    try:
+        done = subprocess.run(["git", "-C", SOURCE] + list(args), stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, timeout=10)
+    except (OSError, subprocess.SubprocessError):
+        return ""
+    return done.stdout.decode().strip() if done.returncode == 0 else ""
 
 
 def skip_message():
