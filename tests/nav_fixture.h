@@ -103,7 +103,7 @@ inline std::string screen_image(const std::vector<std::pair<int, std::string>> &
 // The history, newest first, as "NAME@DIR".
 inline std::vector<std::string> history() {
     std::vector<std::string> out;
-    for (hist_node *r = hist_newest; r; r = r->prev) out.push_back(std::string(r->text) + "@" + text_after(r->text));
+    for (hist_node *r = hist_newest; r; r = hist_at(r->prev)) out.push_back(std::string(r->text) + "@" + text_after(r->text));
     return out;
 }
 

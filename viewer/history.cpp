@@ -15,8 +15,8 @@ static hist_node *recycled;             // the record that held it, or null
 
 void history_reset() {
     for (int16_t i = 0; i < HIST_SIZE; i++) {
-        hist_nodes[i].next = i + 1 < HIST_SIZE ? &hist_nodes[i + 1] : nullptr;
-        hist_nodes[i].prev = i > 0 ? &hist_nodes[i - 1] : nullptr;
+        hist_nodes[i].next = (uint8_t)(i + 1 < HIST_SIZE ? i + 2 : 0);
+        hist_nodes[i].prev = (uint8_t)i;
     }
     hist_newest = hist_oldest = nullptr;
     hist_free = &hist_nodes[0];
@@ -32,8 +32,8 @@ hist_node *history_take() {
         given_up = *r;
         recycled = r;
     }
-    *head = r->next;
-    if (*head) (*head)->prev = nullptr;
+    *head = hist_at(r->next);
+    if (*head) (*head)->prev = 0;
     return r;
 }
 
@@ -47,7 +47,7 @@ hist_node *history_make(const char *name, int16_t line, int16_t start, int16_t e
     r->link_end = end;
     copy_bytes(name, r->text, name_size);
     copy_bytes(help_dir, r->text + name_size, dir_size);
-    r->next = r->prev = nullptr;
+    r->next = r->prev = 0;
     return r;
 }
 
@@ -58,8 +58,8 @@ int16_t history_push() {
         return 0;
     }
     if (hist_newest) {
-        r->prev = hist_newest;
-        hist_newest->next = r;
+        r->prev = hist_link(hist_newest);
+        hist_newest->next = hist_link(r);
     } else {
         hist_oldest = r;
     }
@@ -69,14 +69,14 @@ int16_t history_push() {
 
 void history_drop() {
     hist_node *p = hist_newest;
-    hist_newest = p->prev;
+    hist_newest = hist_at(p->prev);
     if (hist_newest)
-        hist_newest->next = nullptr;
+        hist_newest->next = 0;
     else
         hist_oldest = nullptr;
-    p->prev = nullptr;
-    p->next = hist_free;
-    if (hist_free) hist_free->prev = p;
+    p->prev = 0;
+    p->next = hist_link(hist_free);
+    if (hist_free) hist_free->prev = hist_link(p);
     hist_free = p;
 }
 
@@ -84,13 +84,13 @@ void history_undo() {
     hist_node *r = hist_newest;
     history_drop();
     if (r != recycled) return;
-    hist_free = r->next;                 // back off the free list: the history was full
-    if (hist_free) hist_free->prev = nullptr;
+    hist_free = hist_at(r->next);        // back off the free list: the history was full
+    if (hist_free) hist_free->prev = 0;
     *r = given_up;
-    r->prev = nullptr;
-    r->next = hist_oldest;
+    r->prev = 0;
+    r->next = hist_link(hist_oldest);
     if (hist_oldest)
-        hist_oldest->prev = r;
+        hist_oldest->prev = hist_link(r);
     else
         hist_newest = r;
     hist_oldest = r;

@@ -70,11 +70,15 @@ struct hist_node {
     int16_t link_start;
     int16_t link_end;
     char text[80];               // name, NUL, help directory, NUL
-    hist_node *next;
-    hist_node *prev;
+    uint8_t next;                // the neighbours, as hist_link() gives them
+    uint8_t prev;
 };
 extern hist_node hist_nodes[HIST_SIZE];
 extern hist_node *hist_free, *hist_oldest, *hist_newest;
+// A record's neighbours are kept as 1 + their place in hist_nodes, 0 for
+// none: a byte each, where a pointer would take four in the DOS build.
+inline hist_node *hist_at(uint8_t link) { return link ? &hist_nodes[link - 1] : nullptr; }
+inline uint8_t hist_link(const hist_node *r) { return r ? (uint8_t)(r - hist_nodes + 1) : 0; }
 
 void history_reset();
 hist_node *history_take();
