@@ -30,6 +30,19 @@ def picture_cells(name="PICTURE.SCR"):
     return [(data[i], data[i + 1]) for i in range(0, 4000, 2)]
 
 
+PICTURE_LINKS = [(6, 10, 22), (6, 40, 49), (12, 10, 20)]    # row, open and close column
+
+
+def picture(selected):
+    """The screen image PICTURE.SCR with link number selected blinking."""
+    cells = picture_cells()
+    row, first, last = PICTURE_LINKS[selected]
+    for c in range(first, last + 1):
+        ch, attr = cells[row * 80 + c]
+        cells[row * 80 + c] = (ch, attr | 0x80)
+    return cells
+
+
 # ---------------------------------------------------------------- expected screens
 def put(cells, row, col, text, attr):
     for i, ch in enumerate(text):
@@ -150,3 +163,44 @@ START_TEXT = "Start page\r\n<HELP.TXT>\r\n"
 def banner():
     """The start-up's console output, byte for byte."""
     return title_line().encode("latin-1") + b"\r\n  Start --  (Ctrl) BS\r\n  Exit -- ESC"
+
+
+def loaded_lines(data):
+    """The lines of a text document as the loader keeps them: a line ends at
+    CR LF, a lone CR or a lone LF; a TAB goes to the next multiple of 8
+    columns; Ctrl-Z at the start of a line ends the text and within a line
+    ends the line; a line keeps its first 255 characters."""
+    lines, i, n = [], 0, len(data)
+    while i < n:
+        line = []
+        while i < n:
+            c = data[i]
+            i += 1
+            if c == 0x1A:
+                if not line:
+                    return lines
+                break
+            if c in (0x0D, 0x0A):
+                if c == 0x0D and i < n and data[i] == 0x0A:
+                    i += 1
+                break
+            if len(line) >= 255:
+                continue
+            if c == 0x09:
+                line += [0x20] * min(8 - len(line) % 8, 255 - len(line))
+            else:
+                line.append(c)
+        lines.append(bytes(line))
+    return lines
+
+
+def printout_of_text(lines):
+    """What Alt+P sends to the printer for a text document."""
+    return b"".join(line + b"\r\n" for line in lines) + b"\x0c"
+
+
+def printout_of_screen(cells):
+    """What Alt+P sends to the printer for a screen image: 25 rows of
+    characters without their trailing blanks."""
+    rows = [bytes(ch for ch, _ in cells[r * 80:(r + 1) * 80]).rstrip(b" ") for r in range(25)]
+    return b"".join(row + b"\r\n" for row in rows) + b"\x0c"

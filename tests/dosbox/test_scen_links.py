@@ -5,7 +5,8 @@ through the history; the application's verdict file says OK afterwards."""
 import sys
 import unittest
 
-from scenario import Scenario, doc_lines, link_at, picture_cells, text_page
+from scenario import Scenario, doc_lines, link_at, text_page
+from expected import picture
 
 START = doc_lines("START.TXT")
 GUIDE = doc_lines("GUIDE.TXT")
@@ -13,7 +14,6 @@ HELP = doc_lines("HELP.TXT")
 SUB_START = doc_lines("SUB\\START.TXT")
 SUB_LOCAL = doc_lines("SUB\\LOCAL.TXT")
 FALLBACK = doc_lines("FAL\\FALLBACK.TXT")
-PICTURE_LINKS = [(6, 10, 22), (6, 40, 49), (12, 10, 20)]    # row, open and close column
 
 
 def start(cur):
@@ -22,16 +22,6 @@ def start(cur):
 
 def first_page(lines, name):
     return text_page(lines, name, 0, 2, link_at(lines, 2))
-
-
-def picture(selected):
-    """The screen image with link number selected blinking."""
-    cells = picture_cells()
-    row, first, last = PICTURE_LINKS[selected]
-    for c in range(first, last + 1):
-        ch, attr = cells[row * 80 + c]
-        cells[row * 80 + c] = (ch, attr | 0x80)
-    return cells
 
 
 class Links(Scenario):

@@ -113,6 +113,9 @@ NAMED = {"BackSpace": "backspace", "Escape": "esc", "Return": "ret", "Tab": "tab
 PLAIN = {" ": "spc", "-": "minus", "=": "equal", "[": "bracket_left", "]": "bracket_right",
          ";": "semicolon", "'": "apostrophe", "`": "grave_accent", "\\": "backslash",
          ",": "comma", ".": "dot", "/": "slash", "\t": "tab", "\r": "ret", "\n": "ret"}
+SYMBOLS = {"plus": "+", "minus": "-", "period": ".", "comma": ",", "colon": ":",
+           "semicolon": ";", "backslash": "\\", "slash": "/", "less": "<", "greater": ">",
+           "equal": "=", "asterisk": "*"}
 SHIFTED = {"!": "1", "@": "2", "#": "3", "$": "4", "%": "5", "^": "6", "&": "7", "*": "8",
            "(": "9", ")": "0", "_": "minus", "+": "equal", "{": "bracket_left",
            "}": "bracket_right", ":": "semicolon", '"': "apostrophe", "~": "grave_accent",
@@ -124,6 +127,7 @@ def qcodes(name):
     parts = name.split("+") if len(name) > 1 else [name]
     out = []
     for p in parts:
+        p = SYMBOLS.get(p, p)
         if p in NAMED:
             out.append(NAMED[p])
         elif len(p) > 1 and p[0] in "Ff" and p[1:].isdigit():

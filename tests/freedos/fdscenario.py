@@ -1,0 +1,119 @@
+"""Shared pieces of the FreeDOS scenario tests: PopHelp with the help set of
+tests/dosbox/scenario_help/ in A:\\HELP, our DOS programs in A:\\, and the
+expected screens of tests/common/expected.py compared cell for cell with
+video memory.  Every step waits for an exact expected screen."""
+import os
+import unittest
+
+from freedos import EXACT, Machine, dos_program
+from expected import APP_CURSOR, HELP_SET, READY, app_screen
+
+PROGRAMS = ("POPHELP.COM", "TESTAPP.COM", "MCBWALK.COM")
+
+
+def differences_text(got, cells):
+    diffs = got.differences(EXACT, cells)
+    return "%d cells differ, first: %s\n%s" % (
+        len(diffs), "; ".join("row %d col %d want %r got %r" % d for d in diffs[:6]),
+        "\n".join(got.texts()))
+
+
+class Scenario(unittest.TestCase):
+    """A test case with helpers for one FreeDOS session of the scenario."""
+
+    def session(self, commands, programs=PROGRAMS, files=None, wait=READY, **machine):
+        """Boots with POPHELP and the test programs in A:\\, the help set in
+        A:\\HELP and files ({name: data}), runs the commands and waits for the
+        output line wait after them.  machine: Machine's options."""
+        m = Machine(**machine)
+        self.addCleanup(m.close)
+        for name in programs:
+            m.put_file(name, dos_program(name))
+        m.put_tree("HELP", HELP_SET)
+        for name, data in (files or {}).items():
+            m.put(name, data)
+        self.m = m
+        m.start(commands + ["ECHO " + READY])
+        m.wait_text(wait, timeout=30)     # (batch lines are not echoed)
+        return m
+
+    # Reading the screen.
+    def screen(self):
+        return self.m.screen()
+
+    def wait_for(self, test, what, timeout=10):
+        try:
+            return self.m.wait_for(test, what, timeout)
+        except AssertionError as e:
+            self.fail(str(e))
+
+    def wait_status(self, text, timeout=10):
+        return self.wait_for(lambda sc: text in sc.text(24), "%r in the status line" % text, timeout)
+
+    def expect(self, cells, what, timeout=10):
+        """Waits until the screen shows exactly cells (character and attribute
+        of all 2000); returns that screen, or fails with the differences."""
+        try:
+            return self.m.wait_for(lambda sc: not sc.differences(EXACT, cells), what, timeout)
+        except AssertionError:
+            self.fail("%s: %s" % (what, differences_text(self.screen(), cells)))
+
+    def assert_screen(self, got, cells, what=""):
+        if got.differences(EXACT, cells):
+            self.fail("%s: %s" % (what, differences_text(got, cells)))
+
+    def expect_same(self, before, what, timeout=10):
+        """Waits until screen, cursor and cursor shape are exactly as in before."""
+        try:
+            return self.m.wait_for(lambda sc: sc == before, what, timeout)
+        except AssertionError:
+            got = self.screen()
+            self.assertEqual((got.cursor, got.shape), (before.cursor, before.shape), what + ": cursor")
+            self.fail("%s: %s" % (what, differences_text(got, before.pairs())))
+
+    # Keys.
+    def key(self, *names):
+        self.m.keys(*names)
+
+    def popup(self, wait="F1=HELP"):
+        self.m.keys("ctrl+BackSpace")
+        return self.wait_status(wait)
+
+    def command(self, line, timeout=15):
+        """Types a command line at the prompt and waits until it has ended
+        (a mark echoed after it); returns that screen."""
+        self.count = getattr(self, "count", 0) + 1
+        mark = "--done %d--" % self.count
+        self.m.type(line + "\r")
+        self.m.type("ECHO " + mark + "\r")
+        # (The output row starts with the mark; the rest of the row may be
+        # what a program left on the screen.)
+        return self.wait_for(lambda sc: any(t.startswith(mark) for t in sc.texts()),
+                             "%r to end" % line, timeout)
+
+    def start_app(self, steps):
+        """Runs TESTAPP with its steps from the prompt; returns its screen,
+        checked cell for cell, once it waits for its first key."""
+        self.m.type("TESTAPP %s\r" % steps)
+        want = app_screen("L" in steps.upper())
+        got = self.expect(want, "the test application's screen")
+        self.assertEqual(got.cursor, APP_CURSOR)
+        return got
+
+    def leave_to_app(self, app):
+        """Esc: the application's screen and cursor exactly as read before the hot key."""
+        self.key("Escape")
+        return self.expect_same(app, "the application after Esc")
+
+    def app_verdict(self, keys=("x", "y")):
+        """Gives the application its keys, waits until it has ended and quits
+        QEMU; returns its verdict and keys files."""
+        self.m.keys(*keys)
+        self.command("REM the test application has ended", timeout=20)
+        self.m.quit()
+        return self.m.read("VERDICT.TXT"), self.m.read("KEYS.TXT")
+
+    def assert_clean_verdict(self, keys=("x", "y")):
+        verdict, typed = self.app_verdict(keys)
+        self.assertEqual(verdict, b"OK\r\n")
+        self.assertEqual(typed, b"D 78\r\nB 1579\r\n")

@@ -1,0 +1,71 @@
+"""FreeDOS scenario: real critical errors inside a popup.  Drive B: has no
+diskette, so a link to a document on B: and the link <CD B:\\> make DOS raise
+INT 24h ("general failure" on this DOS): PopHelp's own box shows, DOS asks
+nothing, and the view is back after a key.  After Esc the application's
+critical-error handling is DOS's again: DIR B: gets DOS's own prompt."""
+import unittest
+
+from freedos import main
+from expected import loaded_lines, message_box, text_page
+from fdscenario import Scenario
+
+START = b"Critical errors\r\n<B:\\DOC.TXT>\r\n<CD B:\\>\r\n"
+LINES = [line.decode("latin-1") for line in loaded_lines(START)]
+BOX = "B: general failure -- HIT ANY KEY TO CONTINUE"
+
+
+def page(cur):
+    return text_page(LINES, "START.TXT", 0, cur, (0, len(LINES[cur]) - 1))
+
+
+class CriticalErrors(Scenario):
+    def test_errors_on_an_empty_drive_inside_and_after_a_popup(self):
+        self.session(["CD CRIT", "\\POPHELP", "CD \\"], files={"CRIT\\START.TXT": START},
+                     drive_b=True)
+        prompt = self.screen()
+        self.popup()
+        self.expect(page(1), "the start page")
+        for keys, cur, what in [(["Return"], 1, "the document on B:"),
+                                (["Down", "Return"], 2, "<CD B:\\>")]:
+            self.key(*keys)
+            self.expect(message_box(page(cur), BOX), what + ": PopHelp's box", timeout=20)
+            self.key("space")
+            self.expect(page(cur), what + ": the box gone")
+        self.key("Escape")
+        self.expect_same(prompt, "the prompt after Esc")
+
+        # DOS's own prompt for the shell, as often as DIR meets the error
+        # (after the two ignored errors DOS gets further than on a fresh
+        # drive); Abort each time, and the shell goes on.
+        self.m.type("DIR B:\r")
+        self.wait_for(lambda sc: last_row(sc) == "A:\\>DIR B:" and sc.cursor[1] == 0, "DIR started")
+        prompts = 0
+        for _ in range(6):
+            got = self.wait_for(lambda sc: last_row(sc).startswith("(A)bort") or last_row(sc) == "A:\\>",
+                                "DOS's critical-error prompt or the shell's", 20)
+            if not last_row(got).startswith("(A)bort"):
+                break
+            self.assertEqual(last_row(got), DOS_PROMPT)
+            self.assertEqual(got.cursor, (last_index(got), len(DOS_PROMPT) + 1))
+            prompts += 1
+            self.m.type("a")
+            self.wait_for(lambda sc: sc.cursor != got.cursor, "the answer taken")
+        self.assertGreater(prompts, 0)
+        self.assertEqual(last_row(got), "A:\\>")
+        self.command("ECHO the shell goes on")
+
+
+DOS_PROMPT = "(A)bort, (I)gnore, (R)etry, (F)ail?"
+
+
+def last_index(sc):
+    rows = [t.rstrip() for t in sc.texts()]
+    return max(i for i, t in enumerate(rows) if t)
+
+
+def last_row(sc):
+    return sc.text(last_index(sc)).rstrip()
+
+
+if __name__ == "__main__":
+    main()
