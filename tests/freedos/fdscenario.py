@@ -2,7 +2,7 @@
 tests/dosbox/scenario_help/ in A:\\HELP, our DOS programs in A:\\, and the
 expected screens of tests/common/expected.py compared cell for cell with
 video memory.  Every step waits for an exact expected screen."""
-import os
+import re
 import unittest
 
 from freedos import EXACT, Machine, dos_program
@@ -16,6 +16,19 @@ def differences_text(got, cells):
     return "%d cells differ, first: %s\n%s" % (
         len(diffs), "; ".join("row %d col %d want %r got %r" % d for d in diffs[:6]),
         "\n".join(got.texts()))
+
+
+PROMPT = re.compile(r"[A-Z]:\\[^>]*>")
+
+
+def at_prompt(sc, typed=""):
+    """The cursor stands right after the shell's prompt and typed."""
+    row = sc.text(sc.cursor[0]).rstrip()
+    if sc.cursor[1] != len(row) or not row.endswith(typed):
+        return False
+    head = row[:len(row) - len(typed)]
+    found = PROMPT.search(head)
+    return found is not None and found.end() == len(head)
 
 
 class Scenario(unittest.TestCase):
@@ -80,16 +93,16 @@ class Scenario(unittest.TestCase):
         return self.wait_status(wait)
 
     def command(self, line, timeout=15):
-        """Types a command line at the prompt and waits until it has ended
-        (a mark echoed after it); returns that screen."""
-        self.count = getattr(self, "count", 0) + 1
-        mark = "--done %d--" % self.count
-        self.m.type(line + "\r")
-        self.m.type("ECHO " + mark + "\r")
-        # (The output row starts with the mark; the rest of the row may be
-        # what a program left on the screen.)
-        return self.wait_for(lambda sc: any(t.startswith(mark) for t in sc.texts()),
-                             "%r to end" % line, timeout)
+        """Types a command line at the prompt, waits until the shell has it
+        all, presses Enter and waits until the shell prompts again; returns
+        that screen."""
+        # A few characters at a time, each lot once the shell has echoed the
+        # one before: QEMU's keyboard queue is short and drops what overflows.
+        for n in range(0, len(line), 3):
+            self.m.type(line[n:n + 3], hold=10)
+            self.wait_for(lambda sc: at_prompt(sc, line[:n + 3]), "%r typed" % line[:n + 3])
+        self.m.keys("Return")
+        return self.wait_for(at_prompt, "%r to end" % line, timeout)
 
     def start_app(self, steps):
         """Runs TESTAPP with its steps from the prompt; returns its screen,

@@ -1,0 +1,44 @@
+"""FreeDOS scenario: the hot key while DOS is busy copying a 3 MB file on
+the hard disk C:.  InDOS is set nearly all the time and no idle interrupt
+comes, so the popup waits for a moment when DOS is free; it shows the start
+page exactly, Esc puts the screen back, and the copy ends with a file that is
+byte for byte the original."""
+import random
+import unittest
+
+from freedos import main
+from expected import doc_lines, link_at, text_page
+from fdscenario import Scenario, at_prompt
+
+START = doc_lines("START.TXT")
+SIZE = 3 * 1024 * 1024
+LINE = "COPY C:\\BIG.DAT C:\\COPY.DAT"
+
+
+class Busy(Scenario):
+    def test_popup_during_a_long_copy(self):
+        data = random.Random(10).randbytes(SIZE)
+        self.session(["CD HELP", "\\POPHELP", "CD \\", "CLS"], files={"C:\\BIG.DAT": data},
+                     hard_disk=True)
+        self.m.type(LINE)
+        row = self.wait_for(lambda sc: at_prompt(sc, LINE), "the command typed").cursor[0]
+        self.key("Return")
+        # Under way: the names shown, no prompt yet.
+        before = self.wait_for(lambda sc: sc.text(row + 1).rstrip() == "C:\\BIG.DAT => C:\\COPY.DAT"
+                               and not at_prompt(sc), "the copy under way")
+        self.key("ctrl+BackSpace")
+        self.expect(text_page(START, "START.TXT", 0, 2, link_at(START, 2)), "the popup", timeout=30)
+        self.key("Escape")
+        # Whether DOS was free during the copy or only at its end (both
+        # happen), Esc gives back the screen of that moment exactly.
+        self.wait_for(lambda sc: sc == before or at_prompt(sc), "the screen back", timeout=30)
+        done = self.wait_for(at_prompt, "the copy's end", timeout=60)
+        # Above the prompt, what COPY and the shell printed: nothing of the popup.
+        self.assertEqual([t.rstrip() for t in done.texts()[:row + 4]],
+                         [t.rstrip() for t in before.texts()[:row + 2]] + ["", "A:\\>"])
+        self.m.quit()
+        self.assertEqual(self.m.read("C:\\COPY.DAT"), data)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,92 @@
+"""FreeDOS scenario: PopHelp resident on a real DOS.  What it keeps
+(MCBWALK.COM: its five vectors, its environment and program blocks), the
+popup at the prompt, a second start that prints the banner and changes
+nothing, Alt+S handing the hot key to the shell until a new start, Alt+T
+giving back every vector and block exactly, and a new installation in the
+same place."""
+import subprocess
+import unittest
+
+from freedos import dos_program, main
+from expected import banner, walk
+from fdscenario import Scenario
+
+START = "Resident start page\r\nSee <OTHER.TXT> for more.\r\n"
+STATUS = "Screen 1 of 1  FILE: START.TXT"
+
+
+def elf_symbols():
+    out = subprocess.run(["nm", dos_program("POPHELP.COM.elf")], stdout=subprocess.PIPE,
+                         check=True).stdout.decode()
+    return {f[2]: int(f[0], 16) for f in (line.split() for line in out.splitlines()) if len(f) == 3}
+
+
+class Resident(Scenario):
+    def popup_and(self, key, prompt):
+        """The hot key at the prompt, the start page, then key; the prompt's
+        screen and cursor are back exactly."""
+        self.popup(STATUS)
+        got = self.screen()
+        self.assertEqual([got.text(0).rstrip(), got.text(1).rstrip()],
+                         ["Resident start page", "See <OTHER.TXT> for more."])
+        self.key(key)
+        self.expect_same(prompt, "the prompt after %s" % key)
+
+    def test_second_start_alt_s_alt_t_and_reinstall(self):
+        # Short batch files for the commands, so that little is typed.
+        files = {"START.TXT": START, "OTHER.TXT": "The other page\r\n"}
+        for n in range(5):
+            files["W%d.BAT" % n] = "@MCBWALK > M%d.TXT\r\n" % n
+            files["P%d.BAT" % n] = "@POPHELP > OUT%d.TXT\r\n" % n
+        self.session(["CLS"], files=files)
+        self.command("W0")
+        self.command("P1")
+        self.command("W1")
+        self.command("CLS")
+        self.popup_and("Escape", self.screen())
+
+        self.command("P2")           # a second start
+        self.command("W2")
+
+        # Alt+S: the shell gets the hot key (FreeCOM echoes its 7Fh), until
+        # PopHelp is started again.
+        self.command("CLS")
+        self.popup_and("alt+s", self.screen())
+        prompt = self.screen()
+        self.key("ctrl+BackSpace")
+        got = self.wait_for(lambda sc: sc.text(prompt.cursor[0]).rstrip() == "A:\\>\x7f", "the hot key echoed by the shell")
+        self.assertEqual(got.cursor, (prompt.cursor[0], 5))
+        self.key("Escape")                             # the shell clears its line
+        self.command("P3")
+        self.command("CLS")
+        self.popup_and("alt+t", self.screen())         # removed
+        self.command("W3")
+        self.command("P4")             # installed again
+        self.command("W4")
+        self.m.quit()
+
+        for n in range(1, 5):
+            self.assertEqual(self.m.read("OUT%d.TXT" % n), banner(), "start %d" % n)
+        read = lambda n: walk(self.m.read("M%d.TXT" % n).decode("latin-1"))
+        v0, b0 = read(0)
+        v1, b1 = read(1)
+        # Installed: the five vectors in PopHelp's segment; its environment
+        # and program blocks owned by its PSP, the program block no bigger
+        # than PSP, code and data up to the popup stack.
+        psp = v1[0x09][0]
+        self.assertEqual({n: v[0] for n, v in v1.items()}, {n: psp for n in v1})
+        owned = [b for b in b1 if b[2] == psp]
+        self.assertEqual(len(owned), 2, b1)
+        program = [b for b in owned if b[0] + 1 == psp][0]
+        syms = elf_symbols()
+        self.assertGreater(program[3], syms["__data_delta"] + syms["__bss_end"] // 16, program)
+        self.assertLessEqual(program[3], syms["__data_delta"] + (syms["__stack_top"] + 15) // 16,
+                             program)
+        self.assertNotEqual(v0, v1)
+        self.assertEqual(read(2), (v1, b1), "a second start changes nothing")
+        self.assertEqual(read(3), (v0, b0), "Alt+T: vectors and memory as before installation")
+        self.assertEqual(read(4), (v1, b1), "installed again in the same place")
+
+
+if __name__ == "__main__":
+    main()
