@@ -22,11 +22,13 @@ PROMPT = re.compile(r"[A-Z]:\\[^>]*>")
 
 
 def at_prompt(sc, typed=""):
-    """The cursor stands right after the shell's prompt and typed."""
-    row = sc.text(sc.cursor[0]).rstrip()
-    if sc.cursor[1] != len(row) or not row.endswith(typed):
+    """The cursor stands right after the shell's prompt and typed (what lies
+    to the right of the cursor does not matter: a program's leftovers)."""
+    row, col = sc.cursor
+    head = sc.text(row)[:col]
+    if not head.endswith(typed):
         return False
-    head = row[:len(row) - len(typed)]
+    head = head[:len(head) - len(typed)]
     found = PROMPT.search(head)
     return found is not None and found.end() == len(head)
 

@@ -290,7 +290,7 @@ class Machine:
     between events as on a real PC even on a busy host;
     limit: seconds after which QEMU is killed whatever happens."""
 
-    def __init__(self, drive_b=False, printer=False, hard_disk=False, icount=False, limit=60):
+    def __init__(self, drive_b=False, printer=False, hard_disk=False, icount=True, limit=60):
         image = image_path()
         if not os.path.isfile(image):
             raise unittest.SkipTest(skip_message())

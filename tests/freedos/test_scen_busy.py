@@ -19,7 +19,7 @@ class Busy(Scenario):
     def test_popup_during_a_long_copy(self):
         data = random.Random(10).randbytes(SIZE)
         self.session(["CD HELP", "\\POPHELP", "CD \\", "CLS"], files={"C:\\BIG.DAT": data},
-                     hard_disk=True)
+                     hard_disk=True, icount=True)
         self.m.type(LINE)
         row = self.wait_for(lambda sc: at_prompt(sc, LINE), "the command typed").cursor[0]
         self.key("Return")

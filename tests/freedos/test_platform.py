@@ -1,0 +1,65 @@
+"""FreeDOS: PLATCHK's and CRITCHK's tables, the same as in DOSBox (the tables
+are tests/dosbox/test_platform.py's) except where the two DOSes or the two
+machines differ, each difference named here."""
+import importlib.util
+import os
+import sys
+import unittest
+
+from freedos import HERE, Machine, dos_program, exit_code_line, main
+
+sys.path.insert(0, os.path.join(HERE, "..", "dosbox"))
+_spec = importlib.util.spec_from_file_location("dosbox_platform",
+                                               os.path.join(HERE, "..", "dosbox", "test_platform.py"))
+dosbox_platform = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(dosbox_platform)
+
+# Lines that read otherwise on FreeDOS, booted from A: with no hard disk.
+FREEDOS_LINES = {
+    "cwd-blank": "[SUB ]",   # FreeDOS keeps the blank of chdir "SUB " in its current directory
+    "drive": "00",           # the boot drive A: (DOSBox's C:)
+    "drive-z": "00",         # no Z: here; selecting it (and C:) changes nothing
+}
+
+
+def table(text, changes):
+    names = [line.partition(" ")[0] for line in text.splitlines()]
+    assert set(changes) <= set(names), set(changes) - set(names)
+    out = []
+    for line in text.splitlines():
+        name, _, value = line.partition(" ")
+        out.append("%s %s" % (name, changes.get(name, value)))
+    return "\n".join(out) + "\n"
+
+
+class Platform(unittest.TestCase):
+    maxDiff = None
+
+    def test_every_operation_against_freedos(self):
+        m = Machine()
+        self.addCleanup(m.close)
+        for name in ("PLATCHK.COM", "CRITCHK.COM"):
+            m.put_file(name, dos_program(name))
+        m.put("CHECK.DAT", "0123456789")
+        m.put("OUT.DAT", "..........")
+        m.put("SUB\\X.TXT", "x")
+        m.put("LONGNAME.DAT", "8.3 name")
+        m.put("LONGSUBD\\X.TXT", "x")
+        m.start(["PLATCHK > OUT.TXT", exit_code_line(0), "CRITCHK > CRIT.TXT", exit_code_line(1),
+                 "ECHO after> AFTER.TXT", "ECHO --ready--"])
+        m.wait_text("--ready--", timeout=30)
+        m.quit()
+        out = (m.read("OUT.TXT") or b"").decode("latin-1").replace("\r\n", "\n")
+        self.assertEqual(out, table(dosbox_platform.EXPECTED, FREEDOS_LINES))
+        self.assertEqual(m.exit_code(0), 7)
+        # 3Dh with OPEN_WRITE writes over the start of the file, never truncates or creates.
+        self.assertEqual(m.read("OUT.DAT"), b"written...")
+        self.assertIsNone(m.read("NEW.DAT"))
+        crit = (m.read("CRIT.TXT") or b"").decode("latin-1").replace("\r\n", "\n")
+        self.assertEqual(crit, dosbox_platform.CRIT_EXPECTED)
+        self.assertEqual(m.exit_code(1), 0)
+        self.assertEqual(m.read("AFTER.TXT"), b"after\r\n")
+
+
+if __name__ == "__main__":
+    main()
