@@ -47,5 +47,8 @@ readme: deps
 	@sh tools/bench.sh $(BUILD) > $(BUILD)/bench.md
 	@sh tools/readme_sizes.sh README.md $(BUILD)/bench.md "$$(git rev-parse --short HEAD)$$(git diff --quiet HEAD -- . ':!README.md' || echo ' plus changes not yet committed')"
 
+# Only a directory that CMake made a build directory of.
 clean:
-	rm -rf $(BUILD)
+	@if [ -d "$(BUILD)" ] && [ ! -f "$(BUILD)/CMakeCache.txt" ]; then \
+	    echo "make clean: $(BUILD) is not a build directory; left alone" >&2; exit 1; fi
+	rm -rf "$(BUILD)"
