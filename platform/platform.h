@@ -41,6 +41,9 @@ uint8_t port_in(uint16_t port);
 void port_out(uint16_t port, uint8_t value);
 void irq_off();                          // CLI
 void irq_on();                           // STI
+// The master interrupt controller's in-service register: OCW3 0Bh to port
+// 20h, a read of 20h, then 0Ah to leave it reading requests as before.
+uint8_t pic_in_service();
 
 // ---------------------------------------------------------------- DOS (INT 21h)
 constexpr uint8_t OPEN_READ = 0;         // AL for function 3Dh: read-only
@@ -57,6 +60,7 @@ uint8_t dos_get_drive();                                 // 19h: 0 = A:
 void dos_select_drive(uint8_t drive);                    // 0Eh
 int16_t dos_get_cwd(char *buf64);                        // 47h, DL = 0: 1 done, 0 carry
 int16_t dos_chdir(const char *path);                     // 3Bh: 1 done, 0 carry
+uint8_t dos_version();                                   // 30h: AL, the major version
 far_ptr dos_indos();                                     // 34h: ES:BX
 far_ptr dos_list_of_lists();                             // 52h: ES:BX
 void dos_set_psp(uint16_t seg);                          // 50h
@@ -79,15 +83,22 @@ uint16_t bios_ega_info();                                // 10h/12h BL=10h: BX a
 uint16_t bios_equipment();                               // 11h: AX
 uint16_t bios_read_key();                                // 16h/00h: AX
 int16_t bios_key_waiting(uint16_t *key);                 // 16h/01h: 1 and AX when ZF clear
-uint32_t bios_ticks();                                   // 1Ah/00h: CX:DX
+// Ticks since midnight from 40:6C, read with interrupts off.  Not 1Ah/00h:
+// that clears the midnight flag at 40:70, and DOS advances its date by it.
+uint32_t bios_ticks();
 
 constexpr uint16_t BDA_SEG = 0x40;
 constexpr uint16_t BDA_SHIFT_FLAGS = 0x17;               // 40:17 keyboard shift flags
+constexpr uint16_t BDA_TICKS = 0x6C;                     // 40:6C ticks since midnight, 32 bits
 
 // ---------------------------------------------------------------- resident entry points
 // Far addresses of the program's interrupt entry points, for the vector table.
 enum class isr : uint8_t { key, tick, idle, disk, video, crit, brk };
 far_ptr isr_address(isr which);
+
+// SS of the code that the timer interrupted, stored by the tick's entry point
+// before the tick handler's body runs.
+extern uint16_t tick_caller_ss;
 
 uint16_t current_sp();                   // SP inside the caller's frame
 uint16_t current_ss();

@@ -7,6 +7,7 @@ uint16_t popup_request, popup_active, suspended;
 uint16_t disk_busy, video_busy;
 
 far_ptr indos_ptr;
+far_ptr crit_err_ptr;
 uint16_t dos_seg;
 far_ptr psp_slots[2];
 uint16_t psp_slot_count;
@@ -46,6 +47,9 @@ const hook hooks[5] = {
     resident_ss = current_ss();
     indos_ptr = dos_indos();
     dos_seg = indos_ptr.seg;
+    // DOS's critical-error flag, set while its INT 24h handler runs (InDOS
+    // is 0 then): the byte below InDOS from DOS 3 on, the byte after it before.
+    crit_err_ptr = far_ptr{(uint16_t)(indos_ptr.off + (dos_version() >= 3 ? -1 : 1)), dos_seg};
     own_dta = get_dta();
     find_psp_slots();
     for (const hook &h : hooks) *h.old = dos_get_vector(h.num);
@@ -64,28 +68,44 @@ static uint16_t shift_held() {
     return (peek_byte(BDA_SEG, BDA_SHIFT_FLAGS) & hot_shift) == hot_shift;
 }
 
+// An end of interrupt ends the highest-priority interrupt in service, which
+// must be the one we are in: never another handler's.
+constexpr uint8_t IRQ0 = 0x01, IRQ1 = 0x02;
+
 int16_t key_handler() {
     if (!hot_scan || port_in(KBD_DATA) != hot_scan) return 1;
     if (suspended || !shift_held()) return 1;
     uint8_t v = port_in(KBD_CTRL);       // acknowledge: the key is ours
     port_out(KBD_CTRL, (uint8_t)(v | 0x80));
     port_out(KBD_CTRL, v);
-    port_out(PIC_CMD, EOI);
+    // Called as a program's INT 09h inside another interrupt, the end of
+    // interrupt would be that one's.
+    uint8_t busy = pic_in_service();
+    if (!busy || (busy & IRQ1)) port_out(PIC_CMD, EOI);
     if (!popup_active) popup_request = 1;
     return 0;
 }
 
+static uint16_t dos_byte(far_ptr p) { return peek_byte(p.seg, p.off); }
+
 void tick_handler() {
     if (!hot_scan && !suspended && shift_held() && !popup_active) popup_request = 1;
-    if (popup_request && !peek_byte(indos_ptr.seg, indos_ptr.off) && !disk_busy && !video_busy) {
-        port_out(PIC_CMD, EOI);          // the popup runs inside the timer interrupt
-        popup_request = 0;
-        popup_enter();
-    }
+    if (!popup_request || dos_byte(indos_ptr) || dos_byte(crit_err_ptr) || disk_busy || video_busy) return;
+    // DOS running on a stack of its own data segment is inside DOS, even in
+    // the moments when both flags read 0 (on the way back from its
+    // critical-error handler, or out of a function).
+    if (tick_caller_ss == dos_seg) return;
+    // Another interrupt being served (a keyboard handler that enabled
+    // interrupts): a popup inside it would keep that one from ever ending.
+    if (pic_in_service() & ~IRQ0) return;
+    port_out(PIC_CMD, EOI);              // the popup runs inside the timer interrupt
+    popup_request = 0;
+    popup_enter();
 }
 
+// DOS's own console wait, and not its critical-error handler's.
 void idle_handler() {
-    if (popup_request && peek_byte(indos_ptr.seg, indos_ptr.off)) {
+    if (popup_request && dos_byte(indos_ptr) == 1 && !dos_byte(crit_err_ptr)) {
         popup_request = 0;
         popup_enter();
     }

@@ -15,6 +15,7 @@ extern uint16_t popup_request, popup_active, suspended;
 extern uint16_t disk_busy, video_busy;
 
 extern far_ptr indos_ptr;
+extern far_ptr crit_err_ptr;
 extern uint16_t dos_seg;
 extern far_ptr psp_slots[2];
 extern uint16_t psp_slot_count;

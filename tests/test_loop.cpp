@@ -216,15 +216,13 @@ TEST_F(idle, a_timeout_whose_start_document_is_missing_keeps_the_view) {
     EXPECT_EQ(history().size(), 1u);
 }
 
-// The BIOS count goes back to 0 at midnight; the hook turns it back there
-// and sends Esc a given number of ticks later.
-static uint32_t esc_after_midnight;
+// The BIOS count goes back to 0 at midnight; the hook sees it go back and
+// sends Esc a given number of ticks later.
+static uint32_t esc_after_midnight, last_count;
 static bool wrapped, esc_sent;
 static void midnight_hook() {
-    if (!wrapped && sim_tick_count >= 0x1800B0) {
-        sim_tick_count = 0;
-        wrapped = true;
-    }
+    if (!wrapped && sim_tick_count < last_count) wrapped = true;
+    last_count = sim_tick_count;
     if (wrapped && !esc_sent && sim_tick_count >= esc_after_midnight) {
         sim_key(ESC);
         esc_sent = true;
@@ -236,7 +234,7 @@ TEST_F(idle, midnight_restarts_the_idle_clock_instead_of_timing_out) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.esc_at);
         enter(TEXT);
-        sim_tick_count = 0x1800B0 - 100;
+        sim_tick_count = last_count = 0x1800B0 - 100;
         esc_after_midnight = c.esc_at;
         wrapped = esc_sent = false;
         sim_idle_hook = midnight_hook;

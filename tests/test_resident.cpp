@@ -9,6 +9,17 @@ namespace {
 // Each popup that is left to itself ends with one Esc from the poll hook.
 int popups() { return extra_escs; }
 
+// Port accesses from..to as "in60=0E", "out20=20".
+std::vector<std::string> port_log(size_t from, size_t to = SIZE_MAX) {
+    std::vector<std::string> io;
+    for (size_t i = from; i < sim_ports.size() && i < to; i++) {
+        char b[16];
+        snprintf(b, sizeof b, "%s%02X=%02X", sim_ports[i].out ? "out" : "in", sim_ports[i].port, sim_ports[i].value);
+        io.push_back(b);
+    }
+    return io;
+}
+
 TEST_F(resident_pc, installation_hooks_five_vectors_and_keeps_the_popup_stack) {
     sim_take_vector(0x09);                  // a keyboard program loaded before us
     install();
@@ -62,19 +73,19 @@ TEST_F(resident_pc, hot_key_is_acknowledged_and_never_reaches_the_application) {
     sim_set_shift(0);
     EXPECT_EQ(sim_key_count(), 0);
     EXPECT_EQ(sim_taken_calls(0x09), below) << "the handler below ours never saw it";
-    std::vector<std::string> io;
-    for (size_t i = mark; i < sim_ports.size(); i++) {
-        char b[16];
-        snprintf(b, sizeof b, "%s%02X=%02X", sim_ports[i].out ? "out" : "in", sim_ports[i].port, sim_ports[i].value);
-        io.push_back(b);
-    }
-    EXPECT_EQ(io, (std::vector<std::string>{"in60=0E", "in61=30", "out61=B0", "out61=30", "out20=20"}));
-    // The popup runs inside the timer interrupt: its end of interrupt first.
+    // The acknowledge pulse, then the in-service register read: IRQ 1 is
+    // ours to end.
+    EXPECT_EQ(port_log(mark), (std::vector<std::string>{"in60=0E", "in61=30", "out61=B0", "out61=30",
+                                                        "out20=0B", "in20=02", "out20=0A", "out20=20"}));
+    EXPECT_EQ(sim_pic_isr(), 0);
+    // The popup runs inside the timer interrupt: its end of interrupt first,
+    // once the in-service register shows the timer's alone.
     mark = sim_ports.size();
     sim_tick();
     EXPECT_EQ(popups(), 1);
-    ASSERT_GT(sim_ports.size(), mark);
-    EXPECT_TRUE(sim_ports[mark].out && sim_ports[mark].port == 0x20 && sim_ports[mark].value == 0x20);
+    ASSERT_GE(sim_ports.size(), mark + 4);
+    EXPECT_EQ(port_log(mark, mark + 4), (std::vector<std::string>{"out20=0B", "in20=01", "out20=0A", "out20=20"}));
+    EXPECT_EQ(sim_pic_idle_eois(), 1) << "the BIOS's own EOI after the popup finds nothing in service";
     // Anything else passes: Backspace without Ctrl, another key, the release.
     sim_press(BACKSPACE, 0x08);
     sim_set_shift(CTRL);
@@ -275,6 +286,153 @@ TEST_F(resident_pc, alt_t_after_a_vector_was_taken_over_suspends) {
         EXPECT_EQ(bios_read_key(), 0x0E7F) << "suspended: the key passes";
         TearDown();
     }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- when DOS or the machine is not free
+namespace {
+
+// The application reads a file on a drive that is not ready, and DOS shows
+// its own "Abort, Retry, Fail?" while the hot key comes: DOS's critical-
+// error flag is set, InDOS is 0.  The popup waits until the prompt is
+// answered, on DOS 2 (flag after InDOS) as on DOS 3 and later (below it).
+TEST_F(resident_pc, popup_waits_while_dos_shows_its_critical_error_prompt) {
+    for (uint8_t version : {5, 3, 2}) {
+        SCOPED_TRACE(version);
+        SetUp();
+        sim_dos_major = version;
+        install();
+        run_app();
+        int during = -1;
+        uint8_t flag = 0;
+        sim_dos_prompt_hook = [&] {
+            flag = (uint8_t)peek_byte(dos_indos().seg, (uint16_t)(dos_indos().off + (version >= 3 ? -1 : 1)));
+            hot_key();
+            for (int i = 0; i < 3; i++) sim_tick();
+            sim_console_wait();              // DOS waits for the answer
+            during = popups();
+        };
+        sim_crit(sim_op::open, 1, 0x0000, 2, 0x0000);   // drive A: not ready
+        EXPECT_EQ(dos_open("A:\\FILE.TXT", OPEN_READ), -1);
+        EXPECT_EQ(flag, 1);
+        EXPECT_EQ(sim_dos_crit_prompts, 1) << "DOS's own prompt took the answer";
+        EXPECT_EQ(during, 0);
+        sim_tick();
+        EXPECT_EQ(popups(), 1) << "the first tick after the answer";
+        TearDown();
+    }
+}
+
+// The idle interrupt starts a popup only in DOS's own console wait: InDOS
+// exactly 1 and no critical error in progress.
+TEST_F(resident_pc, idle_interrupt_starts_the_popup_only_in_dos_console_wait) {
+    install();
+    run_app();
+    sim_hold_bios(0x13, true);              // keeps the tick out of it
+    struct { uint8_t indos, crit; int popups; } cases[] = {{0, 0, 0}, {2, 0, 0}, {1, 1, 0}, {1, 0, 1}};
+    int expected = 0;
+    hot_key();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "InDOS " << (int)c.indos << " crit " << (int)c.crit);
+        sim_set_indos(c.indos);
+        sim_set_crit_error(c.crit);
+        dos_idle();
+        expected += c.popups;
+        EXPECT_EQ(popups(), expected);
+    }
+    sim_set_indos(0);
+    sim_set_crit_error(0);
+    sim_hold_bios(0x13, false);
+}
+
+// Inside DOS there are moments when InDOS and the critical-error flag both
+// read 0 (after its critical-error handler, on the way out of a function)
+// while DOS still runs on a stack of its own data: the tick waits.
+TEST_F(resident_pc, popup_waits_while_dos_runs_on_its_own_stack) {
+    install();
+    run_app();
+    hot_key();
+    sim_dos_stack(true);
+    for (int i = 0; i < 3; i++) sim_tick();
+    EXPECT_EQ(popups(), 0);
+    sim_dos_stack(false);
+    sim_tick();
+    EXPECT_EQ(popups(), 1);
+}
+
+// A keyboard handler of another program, loaded before us, that enables
+// interrupts and takes a while before it chains: ticks come while IRQ 1 is
+// in service.  A popup there would keep the keyboard's interrupt from ever
+// ending, and no key would reach the viewer.
+TEST_F(resident_pc, popup_waits_while_another_interrupt_is_in_service) {
+    bool slow = false;
+    int during = -1;
+    uint8_t in_service = 0;
+    sim_take_vector(0x09, [&] {
+        if (!slow) return;
+        slow = false;
+        for (int i = 0; i < 3; i++) sim_tick();
+        in_service = sim_pic_isr();
+        during = popups();
+    });
+    install();
+    run_app();
+    hot_key();                              // ours: acknowledged, request raised
+    slow = true;
+    bool ended_by_key = false;
+    steps.push_back([&] {
+        sim_press(0x01, 0x1B);              // Esc, through the keyboard's interrupt
+        ended_by_key = true;
+    });
+    sim_press(BACKSPACE | 0x80, 0);         // the release goes on to the slow handler
+    EXPECT_EQ(in_service, 0x02) << "the keyboard's interrupt was in service at those ticks";
+    EXPECT_EQ(during, 0);
+    EXPECT_FALSE(steps.empty()) << "no popup yet";
+    sim_tick();
+    EXPECT_TRUE(ended_by_key);
+    EXPECT_EQ(extra_escs, 0) << "the Esc typed on the keyboard ended the popup";
+    EXPECT_EQ(sim_pic_isr(), 0);
+    EXPECT_EQ(sim_pic_pending(), 0);
+    EXPECT_EQ(sim_key_count(), 0) << "the application gets no key of the popup's";
+}
+
+// The hot key from a program's own INT 09h call inside the timer interrupt
+// (its INT 1Ch handler): our end of interrupt would end the timer's.
+TEST_F(resident_pc, hot_key_called_inside_another_interrupt_sends_no_end_of_interrupt) {
+    install();
+    bool armed = true;
+    uint8_t after = 0;
+    sim_take_vector(0x1C, [&] {
+        if (!armed) return;
+        armed = false;
+        sim_port60 = BACKSPACE;
+        sim_set_shift(CTRL);
+        sim_raise(0x09);
+        sim_set_shift(0);
+        after = sim_pic_isr();
+    });
+    run_app();
+    sim_tick();
+    EXPECT_EQ(after, 0x01) << "the timer's interrupt still in service";
+    EXPECT_EQ(popups(), 1) << "the hot key was taken";
+    EXPECT_EQ(sim_pic_isr(), 0);
+}
+
+// The viewer waits across midnight: the BIOS's midnight flag is still there
+// afterwards for DOS, which advances its date by it.
+TEST_F(resident_pc, midnight_inside_the_viewer_leaves_dos_its_midnight_flag) {
+    install();
+    run_app();
+    sim_tick_count = 0x1800B0 - 5;
+    steps.push_back([] { for (int i = 0; i < 20; i++) sim_tick(); });
+    steps.push_back(press(PGDN));
+    steps.push_back(press(ESC));
+    hot_key();
+    sim_tick();
+    EXPECT_TRUE(steps.empty());
+    EXPECT_LT(sim_tick_count, 100u) << "midnight passed inside the popup";
+    EXPECT_EQ(sim_midnight_flag(), 1);
 }
 
 }  // namespace

@@ -207,6 +207,20 @@ TEST(sim_keyboard, polls_pass_time_and_scheduled_keys_arrive) {
     EXPECT_EQ(sim_tick_count, 15u);
 }
 
+// The count lives at 40:6C; at 1800B0h it goes back to 0 and the midnight
+// flag at 40:70 is set, until 1Ah/00h hands it over.
+TEST(sim_keyboard, midnight_sets_the_flag_that_time_of_day_hands_over) {
+    sim_reset();
+    sim_tick_count = 0x1800AF;
+    EXPECT_EQ(peek_word(0x40, 0x6C), 0x00AF);
+    EXPECT_EQ(peek_word(0x40, 0x6E), 0x0018);
+    sim_tick();
+    EXPECT_EQ(sim_tick_count, 0u);
+    EXPECT_EQ(sim_midnight_flag(), 1);
+    EXPECT_EQ(bios_ticks(), 0u);
+    EXPECT_EQ(sim_midnight_flag(), 1) << "the count is read without taking the flag";
+}
+
 TEST(sim_keyboard, waiting_for_a_key_that_never_comes_is_fatal) {
     sim_reset();
     EXPECT_DEATH(bios_read_key(), "never comes");
@@ -331,7 +345,7 @@ TEST(sim_interrupts, program_bios_calls_go_through_the_vectors) {
     EXPECT_EQ(sim_taken_calls(0x10), 2);
     EXPECT_EQ(sim_taken_calls(0x11), 1);
     EXPECT_EQ(sim_taken_calls(0x16), 1);
-    EXPECT_EQ(sim_taken_calls(0x1A), 1);
+    EXPECT_EQ(sim_taken_calls(0x1A), 0) << "the tick count comes from the BIOS data area";
     EXPECT_EQ(sim_cursor_row, 1);           // still served by the BIOS behind them
     EXPECT_EQ(sim_cursor_col, 2);
 }
@@ -533,3 +547,50 @@ TEST_F(sim_own_handlers, critical_error_calls_our_handler) {
     EXPECT_EQ(sim_dos_crit_prompts, 0);
 }
 }  // namespace
+
+// ---------------------------------------------------------------- interrupt controller
+TEST(sim_pic, an_interrupt_waits_while_it_or_a_higher_one_is_in_service) {
+    sim_reset();
+    uint8_t seen_isr = 0, seen_pending = 0;
+    int ticks_inside = -1;
+    bool first = true;
+    sim_take_vector(0x09, [&] {            // enables interrupts inside IRQ 1
+        if (!first) return;
+        first = false;
+        uint32_t t = sim_tick_count;
+        sim_tick();                         // the timer's priority is higher: served
+        ticks_inside = (int)(sim_tick_count - t);
+        sim_press(0x1E, 0x61);              // the keyboard's own: waits
+        seen_isr = sim_pic_isr();
+        seen_pending = sim_pic_pending();
+    });
+    sim_press(0x10, 0x71);
+    EXPECT_EQ(ticks_inside, 1);
+    EXPECT_EQ(seen_isr, 0x02);
+    EXPECT_EQ(seen_pending, 0x02);
+    EXPECT_EQ(sim_pic_isr(), 0) << "the BIOS ended both";
+    EXPECT_EQ(sim_key_count(), 2) << "the waiting key was served after the first one's end";
+    // Port 20h reads the request register unless OCW3 selects the in-service one.
+    sim_irq_enabled = false;
+    sim_tick();
+    EXPECT_EQ(sim_pic_pending(), 0x01);
+    EXPECT_EQ(port_in(0x20), 0x01);
+    irq_on();
+    EXPECT_EQ(sim_pic_pending(), 0);
+    EXPECT_EQ(pic_in_service(), 0);
+    EXPECT_EQ(sim_pic_idle_eois(), 0);
+    port_out(0x20, 0x20);
+    EXPECT_EQ(sim_pic_idle_eois(), 1);
+}
+
+TEST(sim_process, critical_error_flag_beside_indos) {
+    for (uint8_t version : {2, 3, 6}) {
+        sim_reset();
+        sim_dos_major = version;
+        EXPECT_EQ(dos_version(), version);
+        sim_set_crit_error(1);
+        far_ptr indos = dos_indos();
+        EXPECT_EQ(peek_byte(indos.seg, (uint16_t)(indos.off + (version >= 3 ? -1 : 1))), 1) << (int)version;
+        EXPECT_EQ(peek_byte(indos.seg, indos.off), 0);
+    }
+}

@@ -55,8 +55,10 @@ int16_t bios_key_waiting(uint16_t *key) {
     return 1;
 }
 
+// The BIOS timer interrupt changes the count: both words with interrupts off.
 uint32_t bios_ticks() {
-    uint16_t ax, cx, dx;
-    asm volatile("int $0x1a" : "=a"(ax), "=c"(cx), "=d"(dx) : "a"((uint16_t)0x0000));
-    return (uint32_t)cx << 16 | dx;
+    uint16_t lo, hi;
+    asm volatile("pushfw; cli; pushw %%es; mov %2, %%es; mov %%es:0x6c, %0; mov %%es:0x6e, %1; popw %%es; popfw"
+                 : "=r"(lo), "=r"(hi) : "r"(BDA_SEG) : "memory");
+    return (uint32_t)hi << 16 | lo;
 }

@@ -11,6 +11,12 @@ static far_ptr es_bx_call(uint16_t ax_in) {
     return p;
 }
 
+uint8_t dos_version() {
+    uint16_t ax, bx, cx;
+    asm volatile("int $0x21" : "=a"(ax), "=b"(bx), "=c"(cx) : "a"((uint16_t)0x3000));
+    return (uint8_t)ax;
+}
+
 far_ptr dos_indos() { return es_bx_call(0x3400); }
 far_ptr dos_list_of_lists() { return es_bx_call(0x5200); }
 far_ptr get_dta() { return es_bx_call(0x2f00); }

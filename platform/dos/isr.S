@@ -91,6 +91,7 @@ isr_key:
 isr_tick:
         CHAIN   old_int1c
         ENTER
+        movw    %dx, tick_caller_ss     // the interrupted SS, from ENTER
         calll   _Z12tick_handlerv
         LEAVE_STACK
         RESTORE
@@ -176,6 +177,12 @@ isr_entries:                    // in the order of enum class isr
         .balign 2
         .globl  isr_sp
 isr_sp: .word   isr_stack_top
+
+        .section .bss
+        .balign 2
+        .globl  tick_caller_ss
+tick_caller_ss:
+        .space  2
 
         .section .bss
         .balign 2

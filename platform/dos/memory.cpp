@@ -69,3 +69,10 @@ void port_out(uint16_t port, uint8_t value) {
 
 void irq_off() { asm volatile("cli" : : : "memory"); }
 void irq_on() { asm volatile("sti" : : : "memory"); }
+
+uint8_t pic_in_service() {
+    port_out(0x20, 0x0b);
+    uint8_t v = port_in(0x20);
+    port_out(0x20, 0x0a);
+    return v;
+}

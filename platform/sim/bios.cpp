@@ -9,7 +9,7 @@ uint8_t sim_video_mode;
 uint16_t sim_cursor_row, sim_cursor_col, sim_cursor_shape;
 uint16_t sim_equipment;
 uint16_t sim_ega_bx;
-uint32_t sim_tick_count;
+uint32_t &sim_tick_count = *reinterpret_cast<uint32_t *>(sim_mem + 0x46C);   // sim_mem is aligned
 uint32_t sim_ticks_per_poll;
 void (*sim_idle_hook)();
 
@@ -108,11 +108,12 @@ static void empty_poll() {
 }
 
 void sim_advance_ticks(uint32_t n) {
-    for (uint32_t i = 0; i < n; i++) {
-        sim_regs r{};
-        sim_int(0x08, r);
-    }
+    for (uint32_t i = 0; i < n; i++) sim_irq(0);
 }
+
+constexpr uint32_t TICKS_PER_DAY = 0x1800B0;
+constexpr uint16_t BDA_MIDNIGHT = 0x70;
+uint8_t sim_midnight_flag() { return (uint8_t)peek_byte(BDA_SEG, BDA_MIDNIGHT); }
 
 // ---------------------------------------------------------------- services
 static void keyboard_service(sim_regs &r) {
@@ -145,13 +146,18 @@ static void video_service(sim_regs &r) {
 
 void sim_bios_service(uint8_t num, sim_regs &r) {
     switch (num) {
-    case 0x08:                               // timer: count, then the user hook
-        sim_tick_count++;
+    case 0x08:                               // timer: count, the user hook, end of interrupt
+        if (++sim_tick_count >= TICKS_PER_DAY) {
+            sim_tick_count = 0;
+            poke_byte(BDA_SEG, BDA_MIDNIGHT, 1);
+        }
         deliver_due_keys();
         sim_int(0x1C, r);
+        sim_pic_eoi();
         break;
     case 0x09:                               // keyboard: make codes enter the buffer
         if (!(sim_port60 & 0x80)) buffer_put((uint16_t)(sim_port60 << 8 | sim_pressed_char()));
+        sim_pic_eoi();
         break;
     case 0x10: video_service(r); break;
     case 0x11: r.ax = sim_equipment; break;
@@ -160,7 +166,8 @@ void sim_bios_service(uint8_t num, sim_regs &r) {
         if (sim_ah(r) == 0) {
             r.cx = (uint16_t)(sim_tick_count >> 16);
             r.dx = (uint16_t)sim_tick_count;
-            r.ax &= 0xFF00;                  // AL: midnight not passed
+            r.ax = (uint16_t)((r.ax & 0xFF00) | sim_midnight_flag());
+            poke_byte(BDA_SEG, BDA_MIDNIGHT, 0);   // handed over: whoever asked must keep the date
         }
         break;
     default: break;                          // 13h, 1Bh, 1Ch ...: nothing to do here
@@ -194,6 +201,9 @@ int16_t bios_key_waiting(uint16_t *key) {
     return 1;
 }
 uint32_t bios_ticks() {
-    sim_regs r = call(0x1A, 0x0000);
-    return (uint32_t)r.cx << 16 | r.dx;
+    bool was = sim_irq_enabled;
+    sim_irq_enabled = false;
+    uint32_t t = (uint32_t)peek_word(BDA_SEG, BDA_TICKS + 2) << 16 | peek_word(BDA_SEG, BDA_TICKS);
+    sim_irq_enabled = was;
+    return t;
 }

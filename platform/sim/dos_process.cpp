@@ -42,12 +42,18 @@ void sim_reset_process() {
     dos_set_psp(SIM_PSP);
     dta = far_ptr{0x0080, SIM_PSP};
     break_flag = 0;
+    sim_dos_major = 5;
 }
 
 // ---------------------------------------------------------------- DOS's data
 far_ptr dos_indos() { return far_ptr{SIM_INDOS_OFF, SIM_DOS_SEG}; }
 far_ptr dos_list_of_lists() { return far_ptr{SIM_LOL_OFF, SIM_DOS_SEG}; }
 void sim_set_indos(uint8_t value) { poke_byte(SIM_DOS_SEG, SIM_INDOS_OFF, value); }
+
+uint8_t sim_dos_major;
+uint8_t dos_version() { return sim_dos_major; }
+uint8_t sim_crit_flag_off() { return sim_dos_major >= 3 ? SIM_INDOS_OFF - 1 : SIM_INDOS_OFF + 1; }
+void sim_set_crit_error(uint8_t value) { poke_byte(SIM_DOS_SEG, sim_crit_flag_off(), value); }
 
 void dos_set_psp(uint16_t seg) {
     current_psp = seg;

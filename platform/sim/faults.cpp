@@ -3,6 +3,7 @@
 #include "platform/sim/internal.h"
 
 int sim_dos_crit_prompts;
+std::function<void()> sim_dos_prompt_hook;
 
 enum class fault_kind : uint8_t { fail, short_write, crit };
 struct fault {
@@ -18,6 +19,7 @@ constexpr uint16_t DEV_HEADER_OFF = 0x0100;    // fake header in the drivers' se
 void sim_reset_faults() {
     faults.clear();
     sim_dos_crit_prompts = 0;
+    sim_dos_prompt_hook = nullptr;
 }
 void sim_clear_faults() { faults.clear(); }
 
@@ -44,7 +46,14 @@ static void raise_crit(const fault &f) {
     r.di = f.di;
     r.bp = SIM_DEV_SEG;
     r.si = DEV_HEADER_OFF;
+    // DOS leaves InDOS while the handler runs, which may call DOS's console
+    // functions; the critical-error flag says where it is.
+    uint8_t indos = (uint8_t)peek_byte(SIM_DOS_SEG, SIM_INDOS_OFF);
+    sim_set_indos(0);
+    sim_set_crit_error(1);
     sim_int(0x24, r);
+    sim_set_crit_error(0);
+    sim_set_indos(indos);
 }
 
 sim_fault_hit sim_fault_check(sim_op op) {
@@ -69,6 +78,13 @@ sim_fault_hit sim_fault_check(sim_op op) {
 void sim_dos_service(uint8_t num, sim_regs &r) {
     if (num == 0x24) {                   // "Abort, Retry, Fail?" and the user fails
         sim_dos_crit_prompts++;
+        if (sim_dos_prompt_hook) {           // the prompt waits for the user with interrupts on
+            bool was = sim_irq_enabled;
+            sim_irq_enabled = true;
+            sim_irq_serve_pending();
+            sim_dos_prompt_hook();
+            sim_irq_enabled = was;
+        }
         r.ax = (uint16_t)((r.ax & 0xFF00) | 3);
     }
     // 23h, 28h and the rest: nothing to do

@@ -27,6 +27,13 @@ inline uint8_t sim_ah(const sim_regs &r) { return (uint8_t)(r.ax >> 8); }
 
 // interrupts.cpp: run whatever vector num holds, as an INT instruction would.
 void sim_int(uint8_t num, sim_regs &r);
+void sim_irq(uint8_t irq);       // a hardware interrupt request: IRQ 0 timer, 1 keyboard
+void sim_irq_serve_pending();    // serves waiting requests that may now be served
+void sim_pic_eoi();              // non-specific end of interrupt
+void sim_pic_command(uint8_t value);   // a write to port 20h
+uint8_t sim_pic_read();                // a read of port 20h
+void sim_reset_pic();
+uint8_t sim_crit_flag_off();     // where DOS's critical-error flag is, for the DOS version
 void sim_reset_vectors();
 uint8_t sim_pressed_char();      // the character sim_press gives the BIOS
 // bios.cpp: the services behind the default BIOS vectors.

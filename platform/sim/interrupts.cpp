@@ -4,12 +4,13 @@
 // handler bodies of resident/resident.h.
 #include "platform/sim/internal.h"
 #include "resident/resident.h"
+#include <deque>
 
 int sim_int28_count;
 
 constexpr int ISR_COUNT = 7;
 constexpr uint16_t ISR_OFF = 0x0200;             // entry points in our code segment
-struct foreign { uint8_t num; far_ptr prev; int calls; };
+struct foreign { uint8_t num; far_ptr prev; int calls; std::function<void()> inside; };
 static std::vector<foreign> foreigners;           // handlers of other programs
 static uint8_t press_ch;                          // character of the key in sim_press
 static uint16_t *held_counter[256];               // sim_hold_bios
@@ -55,7 +56,11 @@ static void run_own(isr which, uint8_t num, sim_regs &r, int depth) {
     case isr::key:
         if (key_handler()) run_handler(old_int09, num, r, depth);
         break;
-    case isr::tick: run_handler(old_int1c, num, r, depth); tick_handler(); break;
+    case isr::tick:
+        run_handler(old_int1c, num, r, depth);
+        tick_caller_ss = current_ss();
+        tick_handler();
+        break;
     case isr::idle: run_handler(old_int28, num, r, depth); idle_handler(); break;
     case isr::video: video_busy++; run_handler(old_int10, num, r, depth); video_busy--; break;
     case isr::disk: disk_busy++; run_handler(old_int13, num, r, depth); disk_busy--; break;
@@ -74,7 +79,16 @@ static void run_handler(far_ptr v, uint8_t num, sim_regs &r, int depth) {
     if (own >= 0) return run_own((isr)own, num, r, depth + 1);
     if (foreign *f = foreign_at(v)) {
         f->calls++;
-        return run_handler(f->prev, num, r, depth + 1);
+        far_ptr prev = f->prev;
+        if (f->inside) {                 // sti, work, chain
+            std::function<void()> inside = f->inside;
+            bool was = sim_irq_enabled;
+            sim_irq_enabled = true;
+            sim_irq_serve_pending();
+            inside();
+            sim_irq_enabled = was;
+        }
+        return run_handler(prev, num, r, depth + 1);
     }
     uint16_t rel = (uint16_t)(v.off - SIM_BIOS_VEC_OFF);
     if (v.seg != SIM_BIOS_SEG || v.off < SIM_BIOS_VEC_OFF || rel % 8 || rel / 8 > 255)
@@ -84,47 +98,114 @@ static void run_handler(far_ptr v, uint8_t num, sim_regs &r, int depth) {
     else sim_bios_service(n, r);
 }
 
-// INT num: flags pushed, IF cleared; IRET brings the caller's IF back.
+// INT num: flags pushed, IF cleared; IRET brings the caller's IF back, and
+// with it any interrupt request that had to wait.
 void sim_int(uint8_t num, sim_regs &r) {
     bool was = sim_irq_enabled;
     sim_irq_enabled = false;
     run_handler(dos_get_vector(num), num, r, 0);
     sim_irq_enabled = was;
+    if (was) sim_irq_serve_pending();
 }
 
-static void hardware_int(uint8_t num) {
+static void software_int(uint8_t num) {
     sim_regs r{};
     sim_int(num, r);
+}
+
+// ---------------------------------------------------------------- interrupt controller
+uint16_t tick_caller_ss;
+static uint8_t pic_isr, pic_irr;
+static bool read_isr;                             // OCW3: port 20h reads the ISR, else the IRR
+static int idle_eois;
+struct key_event { uint8_t scan, ch; };
+static std::deque<key_event> waiting_keys;        // IRQ 1 requests not yet served
+
+void sim_reset_pic() {
+    pic_isr = pic_irr = 0;
+    read_isr = false;
+    idle_eois = 0;
+    waiting_keys.clear();
+    tick_caller_ss = 0;
+}
+
+uint8_t sim_pic_isr() { return pic_isr; }
+uint8_t sim_pic_pending() { return pic_irr; }
+int sim_pic_idle_eois() { return idle_eois; }
+
+void sim_pic_eoi() {
+    if (!pic_isr) { idle_eois++; return; }
+    pic_isr &= (uint8_t)(pic_isr - 1);            // the lowest bit: highest priority
+}
+
+void sim_pic_command(uint8_t value) {
+    if (value == 0x20) sim_pic_eoi();
+    else if ((value & 0x18) == 0x08 && (value & 0x02)) read_isr = value & 0x01;
+}
+
+uint8_t sim_pic_read() { return read_isr ? pic_isr : pic_irr; }
+
+static bool can_serve(uint8_t irq) {
+    return sim_irq_enabled && !(pic_isr & ((2u << irq) - 1));
+}
+
+static void serve(uint8_t irq) {
+    pic_irr &= (uint8_t)~(1u << irq);
+    if (irq == 1) {
+        key_event k = waiting_keys.front();
+        waiting_keys.pop_front();
+        if (!waiting_keys.empty()) pic_irr |= 2;
+        sim_port60 = k.scan;
+        press_ch = k.ch;
+    }
+    pic_isr |= (uint8_t)(1u << irq);
+    software_int((uint8_t)(8 + irq));
+}
+
+void sim_irq(uint8_t irq) {
+    pic_irr |= (uint8_t)(1u << irq);
+    sim_irq_serve_pending();
+}
+
+void sim_irq_serve_pending() {
+    for (bool again = true; again;) {
+        again = false;
+        for (uint8_t irq = 0; irq < 2 && !again; irq++) {
+            if ((pic_irr & (1u << irq)) && can_serve(irq)) {
+                serve(irq);
+                again = true;
+            }
+        }
+    }
 }
 
 // ---------------------------------------------------------------- events
 uint8_t sim_pressed_char() { return press_ch; }
 
 void sim_press(uint8_t scan, uint8_t ch) {
-    sim_port60 = scan;
-    press_ch = ch;
-    hardware_int(0x09);
+    waiting_keys.push_back(key_event{scan, ch});
+    sim_irq(1);
 }
 
-void sim_tick() { hardware_int(0x08); }
+void sim_tick() { sim_irq(0); }
 
-void sim_raise(uint8_t num) { hardware_int(num); }
+void sim_raise(uint8_t num) { software_int(num); }
 
 void dos_idle() {
     sim_int28_count++;
-    hardware_int(0x28);
+    software_int(0x28);
 }
 
 // DOS's console input wait (01h, 08h, 0Ah): InDOS set while it issues INT 28h.
 void sim_console_wait() {
     sim_set_indos(1);
-    hardware_int(0x28);
+    software_int(0x28);
     sim_set_indos(0);
 }
 
 // ---------------------------------------------------------------- other programs
-void sim_take_vector(uint8_t num) {
-    foreigners.push_back(foreign{num, dos_get_vector(num), 0});
+void sim_take_vector(uint8_t num, std::function<void()> inside) {
+    foreigners.push_back(foreign{num, dos_get_vector(num), 0, std::move(inside)});
     dos_set_vector(num, far_ptr{(uint16_t)((foreigners.size() - 1) * 16), SIM_FOREIGN_SEG});
 }
 

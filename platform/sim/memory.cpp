@@ -3,7 +3,7 @@
 #include "platform/sim/internal.h"
 #include <cstring>
 
-uint8_t sim_mem[SIM_MEM_SIZE];
+alignas(16) uint8_t sim_mem[SIM_MEM_SIZE];
 int sim_video_copies;
 long sim_video_bytes;
 

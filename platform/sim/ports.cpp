@@ -16,11 +16,14 @@ void sim_reset_ports() {
     latch.clear();
     latch[0x61] = 0x30;                      // speaker off, timer 2 gate off
     retrace = false;
+    sim_reset_pic();
 }
 
 uint8_t port_in(uint16_t port) {
     uint8_t v;
-    if (port == 0x60) {
+    if (port == 0x20) {
+        v = sim_pic_read();
+    } else if (port == 0x60) {
         v = sim_port60;                      // the key stays until the next one
     } else if (port == 0x3DA) {
         // CGA status: retrace (bit 3, with bit 0) on every second read, so a
@@ -36,9 +39,20 @@ uint8_t port_in(uint16_t port) {
 }
 
 void port_out(uint16_t port, uint8_t value) {
+    if (port == 0x20) sim_pic_command(value);
     latch[port] = value;
     sim_ports.push_back({port, value, true});
 }
 
 void irq_off() { sim_irq_enabled = false; }
-void irq_on() { sim_irq_enabled = true; }
+void irq_on() {
+    sim_irq_enabled = true;
+    sim_irq_serve_pending();
+}
+
+uint8_t pic_in_service() {
+    port_out(0x20, 0x0B);
+    uint8_t v = port_in(0x20);
+    port_out(0x20, 0x0A);
+    return v;
+}

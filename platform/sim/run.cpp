@@ -66,6 +66,13 @@ uint16_t current_ss() { return sim_ss; }
 uint16_t stack_top() { return STACK_TOP; }
 uint16_t resident_limit() { return (uint16_t)(data_seg() - psp_seg() + 0x1000); }   // all of DS
 
+void sim_dos_stack(bool on) {
+    static uint16_t outside;
+    if (on == (sim_ss == SIM_DOS_SEG)) return;
+    if (on) outside = sim_ss;
+    sim_ss = on ? SIM_DOS_SEG : outside;
+}
+
 void call_on_stack(uint16_t ss, uint16_t sp, uint16_t *old_ss, uint16_t *old_sp, void (*fn)()) {
     sim_irq_enabled = false;         // SS and SP change together
     *old_ss = sim_ss;

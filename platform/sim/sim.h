@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include <initializer_list>
+#include <functional>
 
 // ---------------------------------------------------------------- the machine
 // 1 MiB plus the 64 KiB above it: vectors at 0, BIOS data at 400h, video
@@ -70,7 +71,11 @@ inline uint16_t sim_ch(char c) { return (uint8_t)c; }                 // a chara
 inline uint16_t sim_ext(uint8_t scan) { return (uint16_t)(scan << 8); }  // a key without character
 void sim_key_at(uint32_t tick, uint16_t ax);   // enters the buffer once the tick count reaches tick
 int sim_key_count();                       // keys waiting in the BIOS buffer
-extern uint32_t sim_tick_count;            // BIOS tick count since midnight
+extern uint32_t &sim_tick_count;           // BIOS tick count since midnight: the dword at 40:6C
+// The BIOS's midnight flag at 40:70: set when the count reaches 1800B0h and
+// goes back to 0; BIOS 1Ah/00h hands it over in AL and clears it.  DOS
+// advances its date by it.
+uint8_t sim_midnight_flag();
 extern uint32_t sim_ticks_per_poll;        // ticks that pass at every empty 16h/01h (default 1)
 extern int sim_int28_count;                // INT 28h issued so far by the program (dos_idle)
 // Called at every empty 16h/01h poll, before time passes: a front end (the
@@ -80,7 +85,7 @@ extern void (*sim_idle_hook)();
 // the BIOS handler gets it, the key enters the buffer (ch with scan).
 void sim_press(uint8_t scan, uint8_t ch);
 void sim_set_shift(uint8_t flags);         // byte 40:17
-void sim_tick();                           // one timer tick: count + 1, INT 1Ch
+void sim_tick();                           // one timer tick (IRQ 0): count + 1, INT 1Ch, end of interrupt
 void sim_console_wait();                   // DOS waiting for console input: InDOS set, INT 28h once
 void sim_raise(uint8_t num);               // an interrupt raised from outside (1Bh by the BIOS, 23h by DOS)
 
@@ -99,18 +104,38 @@ struct sim_port_io { uint16_t port; uint8_t value; bool out; };
 extern std::vector<sim_port_io> sim_ports;   // every port access, in order
 extern uint8_t sim_port60;                 // what port 60h reads
 extern bool sim_irq_enabled;               // the interrupt flag
+// The interrupt controller: the timer is IRQ 0, the keyboard IRQ 1.  An IRQ
+// is served when the interrupt flag is set and neither it nor one of higher
+// priority (lower number) is in service; otherwise it waits, and is served
+// once that holds at a keyboard poll or when an interrupt returns.  The BIOS
+// handlers end their IRQ with a non-specific EOI (20h to port 20h, not
+// logged); so does whatever the program writes.
+uint8_t sim_pic_isr();                     // the in-service register
+uint8_t sim_pic_pending();                 // requests waiting to be served
+int sim_pic_idle_eois();                   // EOIs that found no interrupt in service
 
 // ---------------------------------------------------------------- DOS state and other programs
 far_ptr sim_vector(uint8_t num);
 void sim_set_indos(uint8_t value);
+extern uint8_t sim_dos_major;              // what 30h answers in AL (default 5)
+// DOS's critical-error flag: below InDOS from DOS 3 on, after it on DOS 2.
+// DOS sets it (and clears InDOS) while it calls INT 24h.
+void sim_set_crit_error(uint8_t value);
+// While DOS's own INT 24h handler shows "Abort, Retry, Fail?": called before
+// the user answers Fail.
+extern std::function<void()> sim_dos_prompt_hook;
+// DOS running on a stack in its own data segment (SS = DOS's segment), as
+// in the moments inside DOS when InDOS and the critical-error flag are 0.
+void sim_dos_stack(bool on);
 uint16_t sim_current_psp();
 far_ptr sim_dta();
 uint8_t sim_break();
 // BIOS video (10h) or disk (13h) call of the application in progress: entered
 // through the vector, held until released.
 void sim_hold_bios(uint8_t num, bool held);
-// Another program takes over vector num; its handler chains to the previous one.
-void sim_take_vector(uint8_t num);
+// Another program takes over vector num; its handler chains to the previous
+// one, after running inside (with interrupts enabled) when given.
+void sim_take_vector(uint8_t num, std::function<void()> inside = {});
 // Another copy of the program resident before ours in the MCB chain, its data
 // holding record (22 bytes) and its suspended flag.  Returns its PSP segment.
 uint16_t sim_add_copy(const char *record, uint16_t suspended_flag);
