@@ -282,8 +282,15 @@ TEST(helpcheck, an_open_mark_without_its_close_mark_on_the_line) {
                                        "<HELP.TXT> <HELP.TXT>", "a > b"}));
     write_file(dir, "HELP.TXT", crlf({"help"}));
     run_result r = run_tool("helpcheck", {dir});
-    EXPECT_EQ(r.out, "START.TXT:2: < without > after it on this line: a link cannot go on to the next line\n"
-                     "START.TXT:4: < without > after it on this line: a link cannot go on to the next line\n");
+    EXPECT_EQ(r.out, "START.TXT:2: warning: < without > after it on this line: a link cannot go on to"
+                     " the next line\n"
+                     "START.TXT:4: warning: < without > after it on this line: a link cannot go on to"
+                     " the next line\n");
+    EXPECT_EQ(r.err, "helpcheck: 2 documents, 4 links, 0 problems, 2 warnings\n");
+    EXPECT_EQ(r.code, 0) << "a lone mark may be meant as plain text";
+    write_file(dir, "HELP.TXT", crlf({"help", "<NONE.TXT>"}));
+    r = run_tool("helpcheck", {dir});
+    EXPECT_EQ(r.err, "helpcheck: 2 documents, 5 links, 1 problems, 2 warnings\n");
     EXPECT_EQ(r.code, 1);
 }
 

@@ -102,9 +102,11 @@ struct checker {
     std::set<std::string> measured;                    // host files read
     std::vector<int> lines;                            // the line of each report
 
-    void report(const std::string &file, int line, const std::string &what) {
-        std::string text = file + (line > 0 ? ":" + std::to_string(line) : "") + ": " + what;
+    void report(const std::string &file, int line, const std::string &what, bool warning = false) {
+        std::string text = file + (line > 0 ? ":" + std::to_string(line) : "") + ": " +
+                           (warning ? "warning: " : "") + what;
         if (!said.insert(text).second) return;
+        out.warnings += warning;
         out.reports.push_back(text);
         lines.push_back(line);
     }
@@ -223,7 +225,7 @@ std::vector<link_ref> checker::text_links(const std::string &file) {
                 if (strchr(text + col, link_open))
                     report(file, i + 1, std::string(1, (char)link_open) + " without " +
                            std::string(1, (char)link_close) +
-                           " after it on this line: a link cannot go on to the next line");
+                           " after it on this line: a link cannot go on to the next line", true);
                 break;
             }
             start += col;

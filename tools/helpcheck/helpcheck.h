@@ -5,6 +5,7 @@
 
 struct helpcheck_result {
     std::vector<std::string> reports;   // "FILE:LINE: what is wrong", in reading order
+    int warnings = 0;                   // of them "FILE:LINE: warning: ...", which may be meant
     int documents = 0;                  // documents read
     int links = 0;                      // links followed
 };

@@ -19,9 +19,10 @@ static const char usage[] =
     "  names over 79 characters;\n"
     "  names that are not 8.3 DOS names, in links and among the files, with\n"
     "  what DOS opens instead (it cuts each part to 8 letters, a dot and 3);\n"
-    "  a link mark with no closing mark after it on its line;\n"
+    "  a link mark with no closing mark after it on its line (a warning:\n"
+    "  it may be meant as plain text);\n"
     "  text files of exactly 4000 bytes, which are shown as screen images.\n"
-    "Exit code 0 when nothing was reported, 1 otherwise.\n";
+    "Exit code 0 when nothing but warnings was reported, 1 otherwise.\n";
 
 int main(int argc, char **argv) {
     if (argc != 2 || !strcmp(argv[1], "--help") || !strcmp(argv[1], "-h")) {
@@ -36,7 +37,9 @@ int main(int argc, char **argv) {
     }
     helpcheck_result r = check_help_set(root);
     for (const std::string &line : r.reports) printf("%s\n", line.c_str());
-    fprintf(stderr, "helpcheck: %d documents, %d links, %zu problems\n",
-            r.documents, r.links, r.reports.size());
-    return r.reports.empty() ? 0 : 1;
+    size_t problems = r.reports.size() - (size_t)r.warnings;
+    fprintf(stderr, "helpcheck: %d documents, %d links, %zu problems", r.documents, r.links, problems);
+    if (r.warnings) fprintf(stderr, ", %d warnings", r.warnings);
+    fputc('\n', stderr);
+    return problems == 0 ? 0 : 1;
 }
