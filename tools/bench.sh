@@ -15,15 +15,23 @@ echo "| Measure | Value | Expected |"
 echo "|---|---|---|"
 
 # ---------------------------------------------------------------- sizes
+budget="at most 59,392 (58 KiB)"
 if [ -f "$dos/POPHELP.COM" ]; then
     com=$(wc -c <"$dos/POPHELP.COM" | tr -d ' ')
-    row "POPHELP.COM file size" "$com bytes" "at most 65,280"
+    row "POPHELP.COM file size" "$com bytes" "at most 20,480 (20 KiB)"
 else
-    row "POPHELP.COM file size" "n/a (not built)" "at most 65,280"
+    row "POPHELP.COM file size" "n/a (not built)" "at most 20,480 (20 KiB)"
 fi
+# The build's size report (dos/sizes.txt): one figure per line, "name value".
+size() { sed -n "s/^ *$1  *\([0-9][0-9]*\).*/\1/p" "$dos/sizes.txt"; }
 if [ -f "$dos/sizes.txt" ]; then
+    row "Code, resident" "$(size code) bytes" "-"
+    row "Constants and initialised data" "$(size data) bytes" "-"
+    row "Bss (buffers and variables)" "$(size bss) bytes" "-"
+    row "Popup stack" "$(size stack) bytes" "2,048"
+    row "Start-up only (code and texts, given back at keep-resident)" "$(size transient) bytes" "not resident"
     est=$(sed -n 's/^ *resident *\([0-9]*\) bytes = \([0-9]*\) paragraphs.*/\1 bytes (\2 paragraphs)/p' "$dos/sizes.txt")
-    [ -n "$est" ] && row "Resident size, linker estimate" "$est" "PSP + code + data to 50 bytes above the popup stack"
+    [ -n "$est" ] && row "Resident size, the build's figure" "$est" "$budget: PSP, code, data to the top of the popup stack"
 fi
 res="n/a"
 if command -v dosbox >/dev/null 2>&1; then
@@ -35,7 +43,7 @@ if command -v dosbox >/dev/null 2>&1; then
 else
     res="n/a (no dosbox)"
 fi
-row "Resident size, MCB walk in DOSBox" "$res" "the program block kept by INT 21h AH=31h"
+row "Resident size, MCB walk in DOSBox" "$res" "$budget, the build's figure exactly"
 
 # ---------------------------------------------------------------- host counters
 bench=$build/bench_host
