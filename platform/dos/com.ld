@@ -53,6 +53,7 @@ SECTIONS
        both just above the stack once moved there. */
     __transient_lma = __data_lma + __data_end;
     .transient (__data_lma + __stack_top) : AT(__transient_lma) {
+        KEEP(*(.transient.crt0))        /* first: its start runs where it was loaded */
         *(.transient .transient.*)
     }
     .transient_data (__stack_top + SIZEOF(.transient)) : AT(__transient_lma + SIZEOF(.transient)) {
@@ -64,11 +65,8 @@ SECTIONS
        offsets from the PSP: the start-up code copies it backwards. */
     __transient_from = __transient_lma + __transient_size - 1;
     __transient_to = __data_lma + __stack_top + __transient_size - 1;
-    .start_stack (NOLOAD) : {
-        . = ALIGN(2);
-        . += START_STACK_SIZE;
-        __start_stack_top = .;
-    }
+    /* The start-up stack: START_STACK_SIZE bytes above the transient part. */
+    __start_stack_top = ALIGN(__stack_top + __transient_size, 2) + START_STACK_SIZE;
     /* Paragraphs from the PSP to the top of the start-up stack: the whole image. */
     __image_paras = __data_delta + (__start_stack_top + 15) / 16;
 
@@ -77,8 +75,8 @@ SECTIONS
     /DISCARD/ : { *(.fini_array* .dtors* .eh_frame* .note* .comment .gcc_except_table* .got .got.plt .igot.plt) }
 }
 
-/* Nothing that stays resident may use the transient part: only the
-   start-up code (.startup) calls into it. */
+/* Nothing that stays resident may use the transient part: only the jump
+   at 0100h (.startup) leads into it. */
 NOCROSSREFS_TO(.transient .text .rodata .data)
 NOCROSSREFS_TO(.transient_data .text .rodata .data)
 
@@ -86,4 +84,5 @@ ASSERT(SIZEOF(.init_array) == 0, "a global needs a constructor: only constant-in
 ASSERT(__stack_top <= 0xFFF0, "constants, data, bss and stack exceed one 64 KiB segment")
 ASSERT(__code_end <= 0x10000, "code exceeds one 64 KiB segment")
 ASSERT(__data_lma + __start_stack_top <= 0x10000, "the start-up code above the stack lies beyond the reach of CS")
+ASSERT(__bss_end - __data_end + STACK_SIZE >= __transient_size, "the start-up part would overlap its copy above the stack")
 ASSERT(__transient_lma + __transient_size <= 0x10000, "POPHELP.COM is larger than a .COM file may be (65,280 bytes)")

@@ -1,10 +1,19 @@
 // Start-up: fits the memory block to the image, moves the start-up-only part
 // above the stack, loads the data segment, takes the start-up stack, clears
 // the bss and calls startup_sequence().
+//
+// All of it but the jump at 0100h belongs to that part: it first runs where
+// DOS loaded it, at the end of the file (__transient_lma), and goes on in the
+// copy once the part is moved.  Until then, texts are addressed where they
+// were loaded, and jumps are relative.
         .code16
         .section .startup, "ax"
         .globl  _start
 _start:
+        jmp     __transient_lma
+
+        .section .transient.crt0, "ax"
+crt0:
         // All that follows the check is 80386 code.  Until then only 8086
         // instructions: FLAGS bits 12-15 stay set on an 8086 or 8088 (and
         // 80186) and stay clear on an 80286 in real mode.
@@ -28,7 +37,7 @@ _start:
         jmp     no_cpu
 old_cpu:
         popf
-no_cpu: mov     $cpu_text, %dx          // DS = CS = PSP here
+no_cpu: mov     $cpu_text - crt0 + __transient_lma, %dx // DS = CS = PSP here
         jmp     fail
 
 cpu_ok:
@@ -48,6 +57,9 @@ cpu_ok:
         std
         rep movsb
         cld
+        mov     $moved, %ax             // into the copy
+        jmp     *%ax
+moved:
 
         // The start-up runs on a stack of its own above that part, so that
         // none of its frames lies in the popup stack or in what stays resident.
@@ -72,7 +84,7 @@ cpu_ok:
         int     $0x21
 
 no_memory:
-        mov     $memory_text, %dx       // DS = CS = PSP here
+        mov     $memory_text - crt0 + __transient_lma, %dx // DS = CS = PSP here
 fail:   mov     $0x09, %ah
         int     $0x21
         mov     $0x4c01, %ax

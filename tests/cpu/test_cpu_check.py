@@ -115,7 +115,9 @@ class cpu_check(unittest.TestCase):
                 self.assertEqual(r.exit_code, 1)
 
     def test_an_80386_goes_on_into_the_start_up(self):
-        ok = symbol("cpu_ok")
+        # The start-up code runs where DOS loaded it until it has moved itself
+        # above the stack: cpu_ok's place in the file, not its linked address.
+        ok = symbol("cpu_ok") - symbol("crt0") + symbol("__transient_lma")
         r = Run(386).run(until=ok)
         self.assertEqual(r.mu.reg_read(UC_X86_REG_IP), ok, "the check lets an 80386 through")
         self.assertEqual(r.foreign, [])
