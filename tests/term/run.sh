@@ -76,8 +76,8 @@ wait_row 1 '^index line 25'
 
 key PgUp
 wait_row 25 'Screen 1 of 2  FILE: START.TXT'
-key Down                          # from FIRST.TXT to SECOND.TXT, same line
-sleep 0.3
+key Down                          # from FIRST.TXT to SECOND.TXT, same line; the terminal
+                                  # edition hands the viewer one key at a time, none lost
 key Enter
 wait_row 25 'Screen 1 of 1  FILE: SECOND.TXT'
 wait_row 1 '^The second document'
