@@ -286,8 +286,10 @@ class Machine:
     path of a diskette image to put in B: (the session works on a copy);
     printer: LPT1 captured (printed() gives the bytes);
     hard_disk: a C: drive (put("C:\\\\NAME", ...) fills it);
-    icount: the guest's clock follows its instructions, so that ticks fall
-    between events as on a real PC even on a busy host;
+    icount: the guest's clock follows its instructions, so that ticks and
+    the keyboard controller's delays fall between events as on a real PC
+    even on a busy host (without it a loaded host stalled boots with C:
+    and doubled typed keys);
     limit: seconds after which QEMU is killed whatever happens."""
 
     def __init__(self, drive_b=False, printer=False, hard_disk=False, icount=True, limit=60):

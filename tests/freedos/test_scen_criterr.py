@@ -55,6 +55,22 @@ class CriticalErrors(Scenario):
         self.command("ECHO the shell goes on")
 
 
+    def test_error_inside_a_popup_over_the_application(self):
+        # The application has its own critical-error handler; the popup's
+        # error goes to PopHelp's, and the application's is in place after.
+        self.session(["CD CRIT", "\\POPHELP", "CD \\"], files={"CRIT\\START.TXT": START},
+                     drive_b=True)
+        app = self.start_app("D B")
+        self.popup()
+        self.expect(page(1), "the start page")
+        self.key("Return")
+        self.expect(message_box(page(1), BOX), "PopHelp's box", timeout=20)
+        self.key("space")
+        self.expect(page(1), "the box gone")
+        self.leave_to_app(app)
+        self.assert_clean_verdict()
+
+
 DOS_PROMPT = "(A)bort, (I)gnore, (R)etry, (F)ail?"
 
 
