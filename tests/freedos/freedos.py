@@ -289,7 +289,7 @@ class Machine:
     icount: the guest's clock follows its instructions, so that ticks and
     the keyboard controller's delays fall between events as on a real PC
     even on a busy host (without it a loaded host stalled boots with C:
-    and doubled typed keys);
+    and once doubled a typed key);
     limit: seconds after which QEMU is killed whatever happens."""
 
     def __init__(self, drive_b=False, printer=False, hard_disk=False, icount=True, limit=60):
