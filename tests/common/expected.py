@@ -157,6 +157,13 @@ def walk(text):
     return vectors, blocks
 
 
+def reported_paras(sizes_txt):
+    """The resident size, in paragraphs, in the build's size report (dos/sizes.txt)."""
+    with open(sizes_txt) as f:
+        m = re.search(r"^ *resident +\d+ bytes = (\d+) paragraphs", f.read(), re.M)
+    return int(m.group(1))
+
+
 START_TEXT = "Start page\r\n<HELP.TXT>\r\n"
 
 

@@ -3,13 +3,13 @@ over a full-screen program, the screen put back cell for cell, a second
 start, Alt-S and Alt-T, memory and vectors read by MCBWALK.COM, and the BIOS
 disk status through the hook (DISKCHK.COM)."""
 import os
-import re
 import subprocess
 import unittest
 
 import screen
 from dosbox import Session, dos_program
 from scenario import walk
+from expected import reported_paras
 
 START = "Resident start page\r\nSee <OTHER.TXT> for more.\r\n"
 STATUS = "Screen 1 of 1  FILE: START.TXT"
@@ -27,13 +27,6 @@ def elf_symbols():
         if len(f) == 3:
             syms[f[2]] = int(f[0], 16)
     return syms
-
-
-def reported_paras():
-    """The resident size in the build's size report (dos/sizes.txt)."""
-    with open(dos_program("sizes.txt")) as f:
-        m = re.search(r"^ *resident +\d+ bytes = (\d+) paragraphs", f.read(), re.M)
-    return int(m.group(1))
 
 
 class Resident(unittest.TestCase):
@@ -108,7 +101,7 @@ class Resident(unittest.TestCase):
         self.assertGreater(program[3], delta + bss_end // 16, program)
         self.assertLessEqual(program[3], delta + (stack_top + 15) // 16, program)
         self.assertLess(program[3], syms["__image_paras"], program)
-        self.assertEqual(program[3], reported_paras(), program)
+        self.assertEqual(program[3], reported_paras(dos_program("sizes.txt")), program)
         print("resident: %d paragraphs = %d bytes" % (program[3], program[3] * 16))
 
         # The hot key at the prompt; Esc puts the prompt screen back exactly.

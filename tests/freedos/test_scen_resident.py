@@ -8,7 +8,7 @@ import subprocess
 import unittest
 
 from freedos import dos_program, main
-from expected import banner, walk
+from expected import banner, reported_paras, walk
 from fdscenario import Scenario
 
 START = "Resident start page\r\nSee <OTHER.TXT> for more.\r\n"
@@ -72,7 +72,8 @@ class Resident(Scenario):
         v1, b1 = read(1)
         # Installed: the five vectors in PopHelp's segment; its environment
         # and program blocks owned by its PSP, the program block no bigger
-        # than PSP, code and data up to the popup stack.
+        # than PSP, code and data up to the popup stack, and exactly the
+        # size the build reported.
         psp = v1[0x09][0]
         self.assertEqual({n: v[0] for n, v in v1.items()}, {n: psp for n in v1})
         owned = [b for b in b1 if b[2] == psp]
@@ -82,6 +83,7 @@ class Resident(Scenario):
         self.assertGreater(program[3], syms["__data_delta"] + syms["__bss_end"] // 16, program)
         self.assertLessEqual(program[3], syms["__data_delta"] + (syms["__stack_top"] + 15) // 16,
                              program)
+        self.assertEqual(program[3], reported_paras(dos_program("sizes.txt")), program)
         self.assertNotEqual(v0, v1)
         self.assertEqual(read(2), (v1, b1), "a second start changes nothing")
         self.assertEqual(read(3), (v0, b0), "Alt+T: vectors and memory as before installation")
