@@ -68,6 +68,8 @@ TEST(sim_names, parts_cut_to_8_3_without_trailing_blanks) {
     write_file(c, "LONGSUBD/X.TXT", "x");
     write_file(c, "SUB/X.TXT", "x");
     write_file(c, "LONGFILENAME.TXT", "long host name");
+    write_file(c, "A B.TXT", "blank");
+    write_file(c, "A.B.TXT", "dots");
     boot_with(c, "");
     struct { const char *path, *first; } opens[] = {
         {"check.dat", "0123"},
@@ -78,6 +80,8 @@ TEST(sim_names, parts_cut_to_8_3_without_trailing_blanks) {
         {"LONGSUBD \\X.TXT", "x"},
         {"LONGSUBDIRECTORY\\X.TXT", "x"},
         {"LONGFILENAME.TXT", "-"},          // DOS looks for LONGFILE.TXT
+        {"A B.TXT", "-"},                   // host names DOS sees under made-up short names
+        {"A.B.TXT", "-"},
     };
     for (auto &k : opens) {
         int16_t h = dos_open(k.path, OPEN_READ);

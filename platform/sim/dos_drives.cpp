@@ -81,6 +81,16 @@ bool sim_parse_path(const char *path, sim_path &out) {
     return true;
 }
 
+// A host name that DOS sees under that name: 8.3, no blank, one dot at
+// most.  DOS sees any other under a made-up short name (DOSBox "AB~1.TXT"),
+// so the name itself never opens it.
+static bool short_name(const std::string &host) {
+    size_t dots = 0;
+    for (char c : host) dots += c == '.';
+    return host.find(' ') == std::string::npos && dots <= 1 && host[0] != '.' &&
+           sim_dos_name(host) == upper(host);
+}
+
 // Finds the host entry for each component, ignoring case.
 bool sim_host_lookup(const sim_path &p, std::string &host, bool &is_dir) {
     host = drives[p.drive].root;
@@ -89,7 +99,7 @@ bool sim_host_lookup(const sim_path &p, std::string &host, bool &is_dir) {
         if (!d) return false;
         std::string found;
         while (dirent *e = readdir(d))
-            if (upper(e->d_name) == name) { found = e->d_name; break; }
+            if (upper(e->d_name) == name && short_name(e->d_name)) { found = e->d_name; break; }
         closedir(d);
         if (found.empty()) return false;
         host += "/" + found;

@@ -1,7 +1,8 @@
 // Exercises every operation of platform/dos/ against real DOS and BIOS and
 // prints one "name value" line for each result; test_platform.py compares.
 // Run from C:\ with CHECK.DAT ("0123456789"), OUT.DAT, SUB\, LONGNAME.DAT
-// ("8.3 name") and LONGSUBD\X.TXT ("x") present.
+// ("8.3 name"), LONGSUBD\X.TXT ("x"), and "A B.TXT", A.B.TXT and
+// LONGFILENAME.TXT, which DOS lists under made-up short names.
 #include "platform/platform.h"
 
 extern "C" char __data_delta[];          // from the linker script
@@ -112,6 +113,9 @@ static void names() {
     open_as("name-blank", "CHECK.DAT ");
     open_as("name-blanks-in-dir", "LONGSUBD \\X.TXT");
     open_as("name-long-dir", "LONGSUBDIRECTORY\\X.TXT");
+    open_as("name-host-blank", "A B.TXT");     // files whose own names are not 8.3
+    open_as("name-host-dots", "A.B.TXT");
+    open_as("name-host-long", "LONGFILENAME.TXT");
     report("chdir-long", dos_chdir("longsubdirectory"));
     dos_get_cwd(buf);
     report_text("cwd-long", buf);

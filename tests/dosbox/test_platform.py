@@ -32,6 +32,9 @@ name-long-both [8.3 ]
 name-blank [0123]
 name-blanks-in-dir [x]
 name-long-dir [x]
+name-host-blank [-]
+name-host-dots [-]
+name-host-long [-]
 chdir-long 0001
 cwd-long [LONGSUBD]
 chdir-blank 0001
@@ -115,6 +118,8 @@ class Platform(unittest.TestCase):
             s.put("SUB/X.TXT", "x")
             s.put("LONGNAME.DAT", "8.3 name")
             s.put("LONGSUBD/X.TXT", "x")
+            for name in ("A B.TXT", "A.B.TXT", "LONGFILENAME.TXT"):
+                s.put(name, "not 8.3")
             self.assertTrue(s.run(["PLATCHK > OUT.TXT"]), s.log)
             out = (s.read("OUT.TXT") or b"").decode("latin-1").replace("\r\n", "\n")
             self.assertEqual(out, EXPECTED)

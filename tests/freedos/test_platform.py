@@ -45,6 +45,8 @@ class Platform(unittest.TestCase):
         m.put("SUB\\X.TXT", "x")
         m.put("LONGNAME.DAT", "8.3 name")
         m.put("LONGSUBD\\X.TXT", "x")
+        for name in ("A B.TXT", "A.B.TXT", "LONGFILENAME.TXT"):
+            m.put(name, "not 8.3")
         m.start(["PLATCHK > OUT.TXT", exit_code_line(0), "CRITCHK > CRIT.TXT", exit_code_line(1),
                  "ECHO after> AFTER.TXT", "ECHO --ready--"])
         m.wait_text("--ready--", timeout=30)
