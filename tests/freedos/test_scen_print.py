@@ -1,14 +1,15 @@
 """FreeDOS scenario: Alt+P with LPT1 captured by QEMU.  A text document with
 tabs, a line longer than the loader keeps, trailing blanks and an empty line
 prints as the loader holds it, each line with CR LF, then one form feed; a
-screen image prints its 25 rows without trailing blanks.  The view is the
-same after each print."""
+screen image prints its 25 rows without trailing blanks, the captured
+application screen its 24 full lines.  The view is the same after each
+print."""
 import os
 import unittest
 
 from freedos import main
-from expected import (HELP_SET, loaded_lines, picture, picture_cells, printout_of_screen,
-                      printout_of_text, text_page)
+from expected import (HELP_SET, capture_page, loaded_lines, picture, picture_cells,
+                      printout_of_screen, printout_of_text, text_page)
 from fdscenario import Scenario
 
 START = (b"Printing\r\n"
@@ -51,6 +52,19 @@ class Printing(Scenario):
         self.wait_printed(text + printout_of_screen(picture_cells()), "the screen image's printout")
         self.expect_same(image, "the screen image after printing")
         self.key("Escape")
+
+    def test_alt_p_on_the_captured_application_screen(self):
+        # NONAME: 24 lines of 80 characters, trailing blanks kept.
+        self.session(["CD HELP", "\\POPHELP", "CD \\"], printer=True)
+        app = self.start_app("L D B")
+        self.popup()
+        view = self.expect(text_page(capture_page(), "NONAME", 0, 10, (30, 39)), "NONAME")
+        self.key("alt+p")
+        self.wait_printed(printout_of_text([t.encode("latin-1") for t in capture_page()]),
+                          "NONAME's printout")
+        self.expect_same(view, "NONAME after printing")
+        self.leave_to_app(app)
+        self.assert_clean_verdict()
 
 
 if __name__ == "__main__":

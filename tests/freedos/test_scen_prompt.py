@@ -1,9 +1,7 @@
 """FreeDOS scenario: the popup at the DOS prompt, where FreeCOM waits for a
 line with InDOS set and the popup comes from the idle interrupt: text-page
 keys and a link followed on exact screens, then Esc puts the prompt's screen,
-cursor position and cursor shape back exactly.  Then over the test
-application's two waits, through DOS (idle interrupt) and through the BIOS
-(timer tick): its verdict is clean."""
+cursor position and cursor shape back exactly."""
 import unittest
 
 from freedos import main
@@ -46,20 +44,6 @@ class AtThePrompt(Scenario):
         # The shell takes the next line as if nothing had happened.
         got = self.command("ECHO still here")
         self.assertIn("still here", [t.rstrip() for t in got.texts()])
-
-    def test_popups_over_the_application_dos_and_bios_waits(self):
-        self.session(["CD HELP", "\\POPHELP", "CD \\"])
-        app = self.start_app("D B")
-        self.popup()
-        self.expect(page(0, 2), "the first page over the DOS wait")
-        self.leave_to_app(app)
-        self.key("x")                    # the DOS wait ends, the BIOS wait begins
-        self.popup()
-        self.expect(page(0, 2), "the first page over the BIOS wait")
-        self.key("Down")
-        self.expect(page(0, 3), "Down")
-        self.leave_to_app(app)
-        self.assert_clean_verdict(keys=("y",))
 
 
 if __name__ == "__main__":
