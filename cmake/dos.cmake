@@ -88,7 +88,9 @@ if(DOSBOX AND Python3_FOUND)
     get_filename_component(name ${script} NAME_WE)
     string(REGEX REPLACE "^test_" "dosbox_" name ${name})
     add_test(NAME ${name} COMMAND ${Python3_EXECUTABLE} ${script})
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${DOSBOX_ENV}" TIMEOUT 300)
+    # Only a backstop: each DOSBox session has a time limit of its own that
+    # fits its test, and a test that hits it fails naming that limit.
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${DOSBOX_ENV}" TIMEOUT 900)
   endforeach()
 endif()
 

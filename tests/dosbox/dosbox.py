@@ -144,8 +144,9 @@ class Session:
             lines += errorlevel_chain(i)
         return "\r\n".join(lines) + "\r\n"
 
-    def run(self, commands, timeout=30):
-        """Runs the commands in one DOSBox session; returns False on a timeout."""
+    def run(self, commands, timeout=60):
+        """Runs the commands in one DOSBox session; returns False when it hit
+        the time limit (Session.log then says so)."""
         for i in range(len(commands)):
             p = self.find("RC%d.TXT" % i)
             if p:
@@ -171,5 +172,6 @@ def run_bounded(argv, env, timeout, sink):
     except subprocess.TimeoutExpired:
         os.killpg(proc.pid, signal.SIGKILL)
         out, _ = proc.communicate()
-        sink.log = out.decode("latin-1") + "\n[killed after %d s]" % timeout
+        sink.log = out.decode("latin-1") + (
+            "\n[DOSBox killed: the session's time limit of %d s was hit]" % timeout)
         return False

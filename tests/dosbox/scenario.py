@@ -20,7 +20,6 @@ from expected import (APP_CURSOR, APP_LINK, BOX, HELP_SET, READY, SELECT, STATUS
                       picture_cells, put, status_row, text_page, title_line, walk)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-STEP_PAUSE = 0.35          # long enough for the popup to have answered a key
 
 
 def exit_code_lines(index):
@@ -35,15 +34,18 @@ def exit_code_lines(index):
 class Scenario(unittest.TestCase):
     """A test case with helpers for one DOSBox session of the scenario."""
 
+    beeped = False             # the last key changed nothing: the viewer beeped
+
     @classmethod
     def setUpClass(cls):
         cls.glyphs = screen.load_glyphs()
 
-    def session(self, commands, limit=110):
+    def session(self, commands, limit):
         """C:\\ with PopHelp, TESTAPP and MCBWALK, the help set in C:\\HELP;
-        runs the commands and waits for the prompt after them."""
+        runs the commands and waits for the prompt after them.  limit: the
+        seconds DOSBox may run, to fit the test on a loaded machine."""
         s = screen.Interactive(limit=limit)
-        self.addCleanup(lambda: s.quit(remove=not os.environ.get("POPHELP_KEEP")))
+        self.addCleanup(s.quit)
         for name in ("POPHELP.COM", "TESTAPP.COM", "MCBWALK.COM"):
             s.put_file(name, dos_program(name))
         for top, _, files in os.walk(HELP_SET):
@@ -112,10 +114,35 @@ class Scenario(unittest.TestCase):
         self.assertEqual(after.cells, before.cells, what + ":\n" + "\n".join(after.texts()))
         self.assertEqual(after.cursor, before.cursor, what + ": cursor")
 
+    def wait_same(self, before, what, timeout=8):
+        """Waits until the screen and cursor are exactly those of before."""
+        end = time.time() + timeout
+        while True:
+            got = self.screen()
+            if got.cells == before.cells and got.cursor == before.cursor:
+                return got
+            if time.time() > end:
+                self.assert_same(before, got, what)
+            time.sleep(0.1)
+
     # Keys.
-    def key(self, *names):
-        self.s.keys(*names)
-        time.sleep(STEP_PAUSE)
+    def key(self, *names, after_beep=False):
+        """Each key once the one before has changed the screen.  The first
+        goes again if it changed nothing in 3 s right after a beep (after a
+        key that changed nothing, or a message box): the viewer drops the
+        keys that arrive while it beeps."""
+        after_beep = after_beep or self.beeped
+        self.beeped = False
+        for i, name in enumerate(names):
+            self.s.press(name, resend_after=3 if after_beep and i == 0 else None)
+
+    def still(self, name, cells, what):
+        """A key that must change nothing (the viewer beeps): the screen
+        stays exactly cells."""
+        self.s.keys(name)
+        got = self.expect(cells, what)
+        self.beeped = True
+        return got
 
     def popup(self, wait="F1=HELP"):
         self.s.keys("ctrl+BackSpace")
@@ -123,13 +150,13 @@ class Scenario(unittest.TestCase):
 
     def command(self, line, wait=READY):
         """Types a command line at the prompt, then waits for wait on the screen."""
-        self.s.type(line)
+        self.s.type_echoed(line, self.glyphs)
         self.s.keys("Return")
         return self.wait_for(lambda sc: any(wait in t for t in sc.texts()), repr(wait), timeout=15)
 
     def cls(self):
         """Clears the screen at the prompt (the application leaves its own)."""
-        self.s.type("CLS")
+        self.s.type_echoed("CLS", self.glyphs)
         self.s.keys("Return")
         self.wait_for(lambda sc: sc.text(1).startswith("C:\\") and not sc.text(2).strip(),
                       "a clear screen")
@@ -139,23 +166,17 @@ class Scenario(unittest.TestCase):
         link = "L" in steps.upper()
         self.remove("VERDICT.TXT")
         self.remove("KEYS.TXT")
-        self.s.type("TESTAPP %s" % steps)
+        self.s.type_echoed("TESTAPP %s" % steps, self.glyphs)
         self.s.keys("Return")
-        want = app_screen(link)
-        got = self.wait_for(lambda sc: not sc.differences(self.glyphs, want[:80]),
-                            "the test application's screen")
-        time.sleep(0.3)                  # into its key wait
-        got = self.screen()
-        self.assert_screen(got, want, "the test application's screen")
+        got = self.expect(app_screen(link), "the test application's screen", timeout=15)
         self.assertEqual(got.cursor, APP_CURSOR)
         return got
 
-    def leave_to_app(self, app, settle=0, keys=b"D 78\r\nB 1579\r\n"):
+    def leave_to_app(self, app, keys=b"D 78\r\nB 1579\r\n"):
         """Esc: the application's screen exactly as read before the hot key;
         then its two waits end (keys x and y) with a clean verdict."""
         self.key("Escape")
-        time.sleep(settle)
-        self.assert_same(app, self.screen(), "the application after Esc")
+        self.wait_same(app, "the application after Esc")
         verdict, got = self.app_verdict(["x", "y"])
         self.assertEqual(verdict, b"OK\r\n")
         self.assertEqual(got, keys)
@@ -165,11 +186,12 @@ class Scenario(unittest.TestCase):
         for k in keys:
             self.s.keys(k)
         end = time.time() + 10
-        while self.read("KEYS.TXT") is None:       # written last, after VERDICT.TXT
+        # Each file is written whole, one line per item ending in CR LF.
+        while not all((self.read(f) or b"").endswith(b"\r\n") for f in ("VERDICT.TXT", "KEYS.TXT")):
             if time.time() > end:
+                self.s.check_alive()
                 self.fail("the test application did not end:\n" + "\n".join(self.screen().texts()))
             time.sleep(0.1)
-        time.sleep(0.3)
         return self.read("VERDICT.TXT"), self.read("KEYS.TXT")
 
     # Files on C:.

@@ -38,11 +38,17 @@ Command line (SESSION is the directory that `start` prints):
 A session in a directory of its own (no --dir) is removed whole by quit; in
 a DIR given with --dir only the files the session added there are removed
 (RUN.BAT, DOSBOX.CNF, .screen.json and DOSBox's .dosbox), and start refuses
-a DIR that already holds a RUN.BAT or DOSBOX.CNF of its own.
+a DIR that already holds a RUN.BAT or DOSBOX.CNF of its own.  With
+POPHELP_KEEP=1 quit removes nothing and says where the session is.
+
+Every session has a time limit (--limit, Interactive(limit=...)): DOSBox and
+Xvfb are ended when it strikes, and whatever the session does next fails
+with SessionEnded, which names the limit.
 """
 import argparse
 import json
 import os
+import re
 import shutil
 import signal
 import struct
@@ -60,6 +66,7 @@ ROWS, COLS, CELL_W = 25, 80, 8       # cells are 16 pixels high, 14 on a monochr
 PALETTE = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
            0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF]
 COLOUR = {rgb: i for i, rgb in enumerate(PALETTE)}
+PROMPT = re.compile(r"[A-Z]:\\[^>]*>$")     # the DOS prompt at the end of a row
 BUILD = os.environ.get("POPHELP_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
 GLYPH_CACHE = os.path.join(BUILD, "dosbox-glyphs.json")
 DEFAULT_MACHINE = "svga_s3"
@@ -291,8 +298,18 @@ def end_process(pid):
         pass
 
 
+class SessionEnded(AssertionError):
+    """DOSBox is gone: its session's time limit struck, or it ended by itself."""
+
+
+def keep_directories():
+    return bool(os.environ.get("POPHELP_KEEP"))
+
+
 class Interactive:
-    """DOSBox with a display on a fresh C: drive; every process has a hard time limit."""
+    """DOSBox with a display on a C: drive of its own; every process has a
+    hard time limit.  Without root a fresh temporary directory is made; a
+    root that already exists is never removed."""
 
     OWN_FILES = ("RUN.BAT", "DOSBOX.CNF", ".screen.json", ".dosbox")   # HOME holds .dosbox
 
@@ -303,6 +320,7 @@ class Interactive:
         self.root = root or tempfile.mkdtemp(prefix="pophelp-screen-")
         self.made = []                        # what start() added to a directory it was given
         self.limit = limit
+        self.started = None
         self.machine = machine
         self.xvfb = self.dosbox = None
         self.display = self.wid = None
@@ -353,6 +371,7 @@ class Interactive:
             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             stdin=subprocess.DEVNULL, start_new_session=True)
         self.dosbox = dosbox.pid
+        self.started = time.time()
         dosbox.returncode = 0
         try:
             self.wid = wait_until("the DOSBox window", self._find_window, 15)
@@ -374,16 +393,28 @@ class Interactive:
         p = subprocess.run(["xdotool"] + list(args), env=dict(os.environ, DISPLAY=self.display),
                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=10)
         if p.returncode != 0:
+            self.check_alive()
             if check:
                 raise RuntimeError("xdotool %s failed" % " ".join(args))
             return None
         return p.stdout.decode()
 
+    def check_alive(self):
+        """Raises SessionEnded once DOSBox is gone, naming the time limit if
+        that is what ended it."""
+        if self.started is None or self.running():
+            return
+        ran = time.time() - self.started
+        if ran >= self.limit - 1:
+            raise SessionEnded("DOSBox was ended by the session's time limit of %d s "
+                               "(a limit that does not fit the test, or DOSBox stuck)" % self.limit)
+        raise SessionEnded("DOSBox ended by itself after %.0f s of its %d s limit" % (ran, self.limit))
+
     def save(self):
         with open(self.state, "w") as f:
             json.dump({"xvfb": self.xvfb, "dosbox": self.dosbox, "display": self.display,
                        "wid": self.wid, "limit": self.limit, "own_root": self.own_root,
-                       "made": self.made, "machine": self.machine}, f)
+                       "made": self.made, "machine": self.machine, "started": self.started}, f)
 
     @classmethod
     def attach(cls, root):
@@ -394,6 +425,7 @@ class Interactive:
                                                        st["wid"], st["limit"])
         s.own_root, s.made = st.get("own_root", False), st.get("made", [])
         s.machine = st.get("machine", DEFAULT_MACHINE)
+        s.started = st.get("started")
         return s
 
     # Input.
@@ -406,7 +438,68 @@ class Interactive:
 
     def type(self, text, delay=60):
         wait_until("focus on the DOSBox window", self._focus, 5, step=0.1)
-        self.x("type", "--delay", str(delay), text)
+        self.x("type", "--delay", str(delay), "--", text)
+
+    def press(self, name, timeout=10, resend_after=None):
+        """One key, returning once the window shows something else than
+        before it: a loaded machine may run DOSBox slower than keys come, and
+        a program that drops keys waiting behind the one it takes would lose
+        them.  resend_after: seconds after which the key goes once more if
+        the screen is still exactly as before (for a key that comes right
+        after a beep, during which the viewer drops keys)."""
+        wait_until("focus on the DOSBox window", self._focus, 5, step=0.1)
+        before = self.shot()
+        self.x("key", name)
+        start = time.time()
+        while self.shot() == before:
+            waited = time.time() - start
+            if waited > timeout:
+                raise AssertionError("%s changed nothing on the screen in %d s" % (name, timeout))
+            if resend_after is not None and waited > resend_after:
+                self.x("key", name)
+                resend_after = None
+            time.sleep(0.02)
+
+    def texts(self, glyphs):
+        """The rows from one shot."""
+        return merge_shots(glyphs, [self.shot()]).texts()
+
+    def last_row(self, glyphs):
+        """The last row with anything on it: at a prompt on a cleared screen, the input line."""
+        filled = [t.rstrip() for t in self.texts(glyphs) if t.strip()]
+        return filled[-1] if filled else ""
+
+    def type_echoed(self, text, glyphs, timeout=10):
+        """Types at the DOS prompt a few characters at a time, each group once
+        the shell has echoed the one before (one more row shows the text typed
+        so far): the BIOS buffer holds only 15 keys, and a stalled DOSBox
+        would get a whole line at once."""
+        before = self.texts(glyphs)
+
+        def echoed(want):
+            return sum(t.count(want) for t in self.texts(glyphs)) > sum(t.count(want) for t in before)
+        for i in range(0, len(text), 5):
+            want = text[:i + 5].rstrip()
+            self.type(text[i:i + 5])
+            try:
+                wait_until("%r echoed at the prompt" % want, lambda: echoed(want), timeout, step=0.05)
+            except TimeoutError:
+                self.check_alive()
+                raise AssertionError("%r was not echoed at the prompt:\n%s"
+                                     % (want, "\n".join(self.texts(glyphs))))
+
+    def enter(self, line, glyphs, timeout=20):
+        """A command at the DOS prompt: typed, Return, and back at a prompt
+        ("C:\\HELP>" as the last row) once it has ended."""
+        self.type_echoed(line, glyphs)
+        self.press("Return")
+        try:
+            wait_until("the prompt after %r" % line,
+                       lambda: PROMPT.search(self.last_row(glyphs)), timeout, step=0.1)
+        except TimeoutError:
+            self.check_alive()
+            raise AssertionError("no prompt after %r:\n%s" % (
+                line, "\n".join(merge_shots(glyphs, [self.shot()]).texts())))
 
     # Output.
     def shot(self):
@@ -414,7 +507,8 @@ class Interactive:
                            stderr=subprocess.DEVNULL, env=dict(os.environ, DISPLAY=self.display),
                            timeout=10)
         if p.returncode != 0:
-            raise RuntimeError("xwd failed (DOSBox gone?)")
+            self.check_alive()
+            raise RuntimeError("xwd failed")
         return p.stdout
 
     def screen(self, glyphs=None, shots=7, spread=0.7):
@@ -438,7 +532,11 @@ class Interactive:
             except RuntimeError:         # a window of another size: DOSBox is still setting up
                 return None
             return s if any(text in t for t in s.texts()) else None
-        wait_until(repr(text) + " on the screen", found, timeout, step=0.1)
+        try:
+            wait_until(repr(text) + " on the screen", found, timeout, step=0.1)
+        except TimeoutError:
+            self.check_alive()
+            raise
         return self.screen(glyphs)
 
     def png(self, path):
@@ -455,11 +553,16 @@ class Interactive:
             return False
 
     def quit(self, remove=True):
+        """Ends DOSBox and Xvfb; removes the directory if this session made
+        it, unless POPHELP_KEEP is set (then it says where it is)."""
         for pid in (self.dosbox, self.xvfb):
             if pid:
                 end_process(pid)
         self.dosbox = self.xvfb = None
         if not remove:
+            return
+        if keep_directories():
+            sys.stderr.write("POPHELP_KEEP: the session stays in %s\n" % self.root)
             return
         if self.own_root:
             shutil.rmtree(self.root, ignore_errors=True)
@@ -476,7 +579,7 @@ class Interactive:
         return self
 
     def __exit__(self, *exc):
-        self.quit(remove=not os.environ.get("POPHELP_KEEP"))
+        self.quit()
 
 
 # ---------------------------------------------------------------- the glyph table

@@ -84,7 +84,8 @@ class LongUse(Scenario):
             time.sleep(0.15)     # the popup finishes after the screen is back
 
     def test_hundred_popups(self):
-        self.session(["CD HELP", "..\\POPHELP", "CD \\", "MCBWALK > M1.TXT"])
+        # About a second a popup unloaded, three on two loaded cores.
+        self.session(["CD HELP", "..\\POPHELP", "CD \\", "MCBWALK > M1.TXT"], limit=60 + 3 * POPUPS)
         before = walk(self.read("M1.TXT").decode("latin-1"))
         app = self.start_app("D B")
         row0 = app.text(0)
@@ -99,7 +100,7 @@ class LongUse(Scenario):
         self.assertEqual(keys, b"D 78\r\nB 1579\r\n")
 
         self.cls()
-        self.s.type("MCBWALK > M2.TXT")
+        self.s.type_echoed("MCBWALK > M2.TXT", self.glyphs)
         self.s.keys("Return")
         end = time.time() + 10
         while b" Z " not in (self.read("M2.TXT") or b""):

@@ -35,7 +35,7 @@ class Resident(unittest.TestCase):
         cls.glyphs = screen.load_glyphs()
 
     def session(self, commands, wait=READY):
-        s = screen.Interactive(limit=110)
+        s = screen.Interactive(limit=150)
         self.addCleanup(s.quit)
         for name in ("POPHELP.COM", "MCBWALK.COM", "SCRTEST.COM"):
             s.put_file(name, dos_program(name))
@@ -49,9 +49,10 @@ class Resident(unittest.TestCase):
         """Types a command at the cleared prompt; returns the screen once it is done."""
         self.count = getattr(self, "count", 0) + 1
         mark = "--done %d--" % self.count
-        for text in ("CLS", line, "ECHO " + mark):
-            s.type(text)
-            s.keys("Return")
+        s.enter("CLS", self.glyphs)
+        s.enter(line, self.glyphs)
+        s.type_echoed("ECHO " + mark, self.glyphs)
+        s.keys("Return")
         try:
             return s.wait_text(mark, timeout=15, glyphs=self.glyphs)
         except TimeoutError:

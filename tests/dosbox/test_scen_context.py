@@ -22,7 +22,7 @@ def noname():
 
 class ContextHelp(Scenario):
     def test_link_on_the_application_screen(self):
-        self.session(["CD HELP", "..\\POPHELP", "CD \\"])
+        self.session(["CD HELP", "..\\POPHELP", "CD \\"], limit=90)
         app = self.start_app("L D B")
         self.popup()
         got = self.expect(noname(), "NONAME with the application's link selected")
@@ -38,7 +38,7 @@ class ContextHelp(Scenario):
         # nothing: the document opens only if the popup made PopHelp's own
         # PSP current.  Afterwards the handles are still the application's
         # and each one closes.
-        self.session(["CD HELP", "..\\POPHELP", "CD \\"])
+        self.session(["CD HELP", "..\\POPHELP", "CD \\"], limit=90)
         app = self.start_app("F L D B")
         self.popup()
         self.expect(noname(), "NONAME with the application's link selected")

@@ -26,7 +26,7 @@ def first_page(lines, name):
 
 class Links(Scenario):
     def test_links_targets_picture_directories_and_history(self):
-        self.session(["CD HELP", "..\\POPHELP", "CD \\"])
+        self.session(["CD HELP", "..\\POPHELP", "CD \\"], limit=200)
         app = self.start_app("D B")
         self.popup()
         self.expect(start(2), "first page")
@@ -84,8 +84,7 @@ class Links(Scenario):
         self.expect(first_page(SUB_LOCAL, "LOCAL.TXT"), "Left after F1")
         self.key("F1", "ctrl+Home")
         before = self.expect(start(2), "Ctrl+Home")
-        self.key("Left")
-        self.assert_same(before, self.expect(start(2), "Left with an empty history"),
+        self.assert_same(before, self.still("Left", start(2), "Left with an empty history"),
                          "Left with an empty history")
 
         self.leave_to_app(app)

@@ -20,7 +20,7 @@ def page(top, cur, sel="link", **kw):
 class TextPages(Scenario):
     def test_start_up_pages_keys_message_box_and_esc(self):
         self.session(["CLS", "CD NOSTART", "..\\POPHELP"] + exit_code_lines(0) +
-                     ["CD \\HELP", "..\\POPHELP"] + exit_code_lines(1) + ["CD \\"])
+                     ["CD \\HELP", "..\\POPHELP"] + exit_code_lines(1) + ["CD \\"], limit=200)
         # Without a start document: one line and exit code 1; then the banner.
         got = self.screen()
         self.assertEqual([got.text(r).rstrip() for r in range(3)],
@@ -48,9 +48,14 @@ class TextPages(Scenario):
             ("Down", page(0, 3), "Down to the next link"),
             ("Up", page(0, 2), "Up back to the first link"),
         ]
+        shown = page(0, 2)
         for key, cells, what in steps:
-            self.key(key)
-            self.expect(cells, what)
+            if cells == shown:
+                self.still(key, cells, what)
+            else:
+                self.key(key)
+                self.expect(cells, what)
+            shown = cells
 
         # "+" moves a line cursor; past the page's last line the window scrolls.
         self.key(*["plus"] * 8)
@@ -78,7 +83,7 @@ class TextPages(Scenario):
         self.key("Return")
         self.expect(message_box(page(0, 5), "MISSING.TXT: file not found -- HIT ANY KEY TO CONTINUE"),
                     "message box")
-        self.key("space")
+        self.key("space", after_beep=True)
         self.assert_same(before, self.expect(page(0, 5), "box gone"), "after the box")
 
         # Esc: the application's screen and cursor exactly as before.

@@ -18,7 +18,8 @@ BIG = doc_lines("BIG.TXT")
 
 class Printing(Scenario):
     def test_alt_p_shows_the_notice_and_leaves_the_view(self):
-        self.session(["CD HELP", "..\\POPHELP", "CD \\", "CONFIG -set cpu cycles=fixed 200"])
+        self.session(["CD HELP", "..\\POPHELP", "CD \\", "CONFIG -set cpu cycles=fixed 200"],
+                     limit=150)
         app = self.start_app("D B")
         self.popup()
         self.expect(text_page(START, "START.TXT", 0, 2, link_at(START, 2)), "first page", timeout=15)
@@ -42,7 +43,7 @@ class Printing(Scenario):
         self.assert_same(before, self.expect(text_page(BIG, "BIG.TXT", 0, 2, link_at(BIG, 2)),
                                              "after printing", timeout=20), "after printing")
 
-        self.leave_to_app(app, settle=1)
+        self.leave_to_app(app)
 
 
 if __name__ == "__main__":

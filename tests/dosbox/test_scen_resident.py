@@ -13,7 +13,7 @@ from scenario import Scenario, title_line, walk
 
 class ResidentOverTheApplication(Scenario):
     def memory(self, name):
-        self.s.type("MCBWALK > %s" % name)
+        self.s.type_echoed("MCBWALK > %s" % name, self.glyphs)
         self.s.keys("Return")
         end = time.time() + 10
         while b"\r\nB " not in (self.read(name) or b"") or b" Z " not in self.read(name):
@@ -25,7 +25,7 @@ class ResidentOverTheApplication(Scenario):
         app = self.start_app(steps)
         self.popup()
         self.key(leave)
-        self.assert_same(app, self.screen(), "the application after " + leave)
+        self.wait_same(app, "the application after " + leave)
         verdict, keys = self.app_verdict(app_keys)
         self.assertEqual(verdict, b"OK\r\n")
         self.assertEqual(keys, want_keys)
@@ -40,7 +40,7 @@ class ResidentOverTheApplication(Scenario):
         self.command("CD \\", "C:\\>")
 
     def test_alt_s_second_start_alt_t_and_reinstall(self):
-        self.session(["MCBWALK > M0.TXT", "CD HELP", "..\\POPHELP", "CD \\", "MCBWALK > M1.TXT"])
+        self.session(["MCBWALK > M0.TXT", "CD HELP", "..\\POPHELP", "CD \\", "MCBWALK > M1.TXT"], limit=200)
         v0, b0 = walk(self.read("M0.TXT").decode("latin-1"))
         v1, b1 = walk(self.read("M1.TXT").decode("latin-1"))
         psp = v1[0x09][0]

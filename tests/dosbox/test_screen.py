@@ -85,7 +85,7 @@ class ScreenHarness(unittest.TestCase):
                     self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
         finally:
             run("quit", root)
-        self.assertFalse(os.path.exists(root))
+        self.assertEqual(os.path.exists(root), screen.keep_directories())
 
     def test_quit_leaves_a_directory_it_was_given(self):
         here = os.path.dirname(os.path.abspath(__file__))
