@@ -2,9 +2,23 @@
 #include "tests/support.h"
 #include <cstdlib>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// Every directory made, removed when the test program ends (failed tests
+// included) unless POPHELP_KEEP is set, for a look at what a test left.
+static std::vector<std::string> made_dirs;
+
+static void remove_made_dirs() {
+    if (getenv("POPHELP_KEEP") && *getenv("POPHELP_KEEP")) return;
+    for (const std::string &d : made_dirs) {
+        std::error_code ignored;
+        std::filesystem::remove_all(d, ignored);
+    }
+}
 
 std::string temp_dir() {
     const char *base = getenv("TMPDIR");
@@ -12,6 +26,8 @@ std::string temp_dir() {
     std::vector<char> buf(tmpl.begin(), tmpl.end());
     buf.push_back(0);
     if (!mkdtemp(buf.data())) sim_fatal("mkdtemp failed");
+    if (made_dirs.empty()) atexit(remove_made_dirs);
+    made_dirs.push_back(buf.data());
     return std::string(buf.data());
 }
 

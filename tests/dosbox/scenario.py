@@ -55,14 +55,14 @@ class Scenario(unittest.TestCase):
         s.put("NOSTART/README.TXT", "no start document here\r\n")
         self.s = s
         s.start(commands + ["ECHO " + READY])
-        self.wait_for(lambda sc: any(READY in t for t in sc.texts()), "the prompt", timeout=25)
+        self.wait_for(lambda sc: any(READY in t for t in sc.texts()), "the prompt", timeout=60)
         return s
 
     # Reading the screen.
     def screen(self):
         return self.s.screen(self.glyphs)
 
-    def wait_for(self, test, what, timeout=8):
+    def wait_for(self, test, what, timeout=15):
         """Waits until test(screen) holds on a quick read; returns a full read."""
         end = time.time() + timeout
         while True:
@@ -76,11 +76,11 @@ class Scenario(unittest.TestCase):
                                      % (what, "\n".join(repr(t) for t in quick.texts())))
             time.sleep(0.1)
 
-    def wait_row(self, row, text, timeout=8):
+    def wait_row(self, row, text, timeout=15):
         return self.wait_for(lambda sc: sc.text(row).startswith(text), "%r in row %d" % (text, row),
                              timeout)
 
-    def wait_status(self, text, timeout=8):
+    def wait_status(self, text, timeout=15):
         return self.wait_for(lambda sc: text in sc.text(24), "%r in the status line" % text, timeout)
 
     def assert_screen(self, got, cells, what=""):
@@ -90,7 +90,7 @@ class Scenario(unittest.TestCase):
                 what, len(diffs), "; ".join("row %d col %d want %r got %r" % d for d in diffs[:6]),
                 "\n".join(got.texts())))
 
-    def expect(self, cells, what, timeout=6):
+    def expect(self, cells, what, timeout=15):
         """Waits until the screen shows exactly cells (character and attribute
         of all 2000); returns that read, or fails with the differences."""
         end, diffs, got = time.time() + timeout, None, None
@@ -114,7 +114,7 @@ class Scenario(unittest.TestCase):
         self.assertEqual(after.cells, before.cells, what + ":\n" + "\n".join(after.texts()))
         self.assertEqual(after.cursor, before.cursor, what + ": cursor")
 
-    def wait_same(self, before, what, timeout=8):
+    def wait_same(self, before, what, timeout=15):
         """Waits until the screen and cursor are exactly those of before."""
         end = time.time() + timeout
         while True:
@@ -168,9 +168,13 @@ class Scenario(unittest.TestCase):
         self.remove("KEYS.TXT")
         self.s.type_echoed("TESTAPP %s" % steps, self.glyphs)
         self.s.keys("Return")
-        got = self.expect(app_screen(link), "the test application's screen", timeout=15)
-        self.assertEqual(got.cursor, APP_CURSOR)
-        return got
+        # A loaded DOSBox may draw no frame with the cursor on during one read.
+        end = time.time() + 15
+        while True:
+            got = self.expect(app_screen(link), "the test application's screen")
+            if got.cursor == APP_CURSOR or time.time() > end:
+                self.assertEqual(got.cursor, APP_CURSOR, "the test application's cursor")
+                return got
 
     def leave_to_app(self, app, keys=b"D 78\r\nB 1579\r\n"):
         """Esc: the application's screen exactly as read before the hot key;
@@ -185,7 +189,7 @@ class Scenario(unittest.TestCase):
         """Gives the application its keys, waits for its end; its verdict and keys."""
         for k in keys:
             self.s.keys(k)
-        end = time.time() + 10
+        end = time.time() + 20
         # Each file is written whole, one line per item ending in CR LF.
         while not all((self.read(f) or b"").endswith(b"\r\n") for f in ("VERDICT.TXT", "KEYS.TXT")):
             if time.time() > end:

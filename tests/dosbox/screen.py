@@ -440,7 +440,7 @@ class Interactive:
         wait_until("focus on the DOSBox window", self._focus, 5, step=0.1)
         self.x("type", "--delay", str(delay), "--", text)
 
-    def press(self, name, timeout=10, resend_after=None):
+    def press(self, name, timeout=20, resend_after=None):
         """One key, returning once the window shows something else than
         before it: a loaded machine may run DOSBox slower than keys come, and
         a program that drops keys waiting behind the one it takes would lose
@@ -469,7 +469,7 @@ class Interactive:
         filled = [t.rstrip() for t in self.texts(glyphs) if t.strip()]
         return filled[-1] if filled else ""
 
-    def type_echoed(self, text, glyphs, timeout=10):
+    def type_echoed(self, text, glyphs, timeout=20):
         """Types at the DOS prompt a few characters at a time, each group once
         the shell has echoed the one before (one more row shows the text typed
         so far): the BIOS buffer holds only 15 keys, and a stalled DOSBox
@@ -521,7 +521,16 @@ class Interactive:
                 time.sleep(spread / (shots - 1))
         return merge_shots(glyphs, data)
 
-    def wait_text(self, text, timeout=10, glyphs=None):
+    def screen_with_cursor(self, glyphs=None, timeout=15):
+        """The screen once a read has seen the cursor: a loaded DOSBox may
+        draw no frame with the cursor on during one read."""
+        end = time.time() + timeout
+        got = self.screen(glyphs)
+        while got.cursor is None and time.time() < end:
+            got = self.screen(glyphs)
+        return got
+
+    def wait_text(self, text, timeout=20, glyphs=None):
         """Waits until text appears on some row; returns that Screen."""
         glyphs = glyphs or load_glyphs(self.machine)
 

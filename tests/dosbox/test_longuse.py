@@ -41,7 +41,7 @@ class LongUse(Scenario):
         return QuickRows({r: [self.glyphs.decode_key(shot.cell_key(r, c)) for c in range(80)]
                           for r in (0, 2, 24)})
 
-    def wait_quick(self, test, what, timeout=8):
+    def wait_quick(self, test, what, timeout=20):
         end = time.time() + timeout
         while True:
             got = self.quick()
@@ -52,7 +52,7 @@ class LongUse(Scenario):
                           % (self.n, what, "\n".join(got.texts())))
             time.sleep(0.03)
 
-    def paced_keys(self, keys, timeout=8):
+    def paced_keys(self, keys, timeout=20):
         """One key at a time, each once the one before has changed the screen.
         The viewer drops keys that wait behind the one it takes, so keys sent
         faster than a loaded machine runs DOSBox would be lost; every key of
@@ -79,13 +79,13 @@ class LongUse(Scenario):
         self.wait_quick(lambda sc: sc.text(0) == app_row0 and sc.text(24) == app.text(24),
                         "the application's screen after " + " ".join(keys))
         if self.n % 25 == 0:
-            self.assert_same(app, self.screen(), "popup %d: the application after Esc" % self.n)
+            self.wait_same(app, "popup %d: the application after Esc" % self.n)
         else:
             time.sleep(0.15)     # the popup finishes after the screen is back
 
     def test_hundred_popups(self):
-        # About a second a popup unloaded, three on two loaded cores.
-        self.session(["CD HELP", "..\\POPHELP", "CD \\", "MCBWALK > M1.TXT"], limit=60 + 3 * POPUPS)
+        # About a second a popup unloaded, under 2.5 on two cores with a busy machine.
+        self.session(["CD HELP", "..\\POPHELP", "CD \\", "MCBWALK > M1.TXT"], limit=60 + 4 * POPUPS)
         before = walk(self.read("M1.TXT").decode("latin-1"))
         app = self.start_app("D B")
         row0 = app.text(0)
@@ -102,7 +102,7 @@ class LongUse(Scenario):
         self.cls()
         self.s.type_echoed("MCBWALK > M2.TXT", self.glyphs)
         self.s.keys("Return")
-        end = time.time() + 10
+        end = time.time() + 30
         while b" Z " not in (self.read("M2.TXT") or b""):
             self.assertLess(time.time(), end, "MCBWALK wrote nothing")
             time.sleep(0.1)

@@ -4,6 +4,7 @@ start, Alt-S and Alt-T, memory and vectors read by MCBWALK.COM, and the BIOS
 disk status through the hook (DISKCHK.COM)."""
 import os
 import subprocess
+import time
 import unittest
 
 import screen
@@ -35,7 +36,7 @@ class Resident(unittest.TestCase):
         cls.glyphs = screen.load_glyphs()
 
     def session(self, commands, wait=READY):
-        s = screen.Interactive(limit=150)
+        s = screen.Interactive(limit=240)
         self.addCleanup(s.quit)
         for name in ("POPHELP.COM", "MCBWALK.COM", "SCRTEST.COM"):
             s.put_file(name, dos_program(name))
@@ -54,7 +55,7 @@ class Resident(unittest.TestCase):
         s.type_echoed("ECHO " + mark, self.glyphs)
         s.keys("Return")
         try:
-            return s.wait_text(mark, timeout=15, glyphs=self.glyphs)
+            return s.wait_text(mark, timeout=30, glyphs=self.glyphs)
         except TimeoutError:
             raise AssertionError("%r:\n%s" % (line, "\n".join(s.screen(self.glyphs).texts())))
 
@@ -64,7 +65,7 @@ class Resident(unittest.TestCase):
 
     def popup(self, s):
         s.keys("ctrl+BackSpace")
-        got = s.wait_text(STATUS, timeout=10, glyphs=self.glyphs)
+        got = s.wait_text(STATUS, timeout=20, glyphs=self.glyphs)
         self.assertEqual(got.text(0).rstrip(), "Resident start page")
         self.assertEqual(got.text(1).rstrip(), "See <OTHER.TXT> for more.")
         return got
@@ -76,9 +77,15 @@ class Resident(unittest.TestCase):
         row = rows.index("  Start --  (Ctrl) BS")
         self.assertTrue(rows[row + 1].startswith("  Exit -- ESC"), rows[row + 1])
 
-    def assert_same_screen(self, before, after):
-        self.assertEqual(after.cells, before.cells, "\n".join(after.texts()))
-        self.assertEqual(after.cursor, before.cursor)
+    def assert_same_screen(self, s, before):
+        """The screen becomes exactly before again (cells and cursor)."""
+        end = time.time() + 15
+        while True:
+            after = s.screen_with_cursor(self.glyphs)
+            if (after.cells, after.cursor) == (before.cells, before.cursor) or time.time() > end:
+                self.assertEqual(after.cells, before.cells, "\n".join(after.texts()))
+                self.assertEqual(after.cursor, before.cursor)
+                return
 
     def test_popup_at_the_prompt_and_memory(self):
         # (A resident program keeps its output handles open, so DOSBox never
@@ -106,12 +113,12 @@ class Resident(unittest.TestCase):
         print("resident: %d paragraphs = %d bytes" % (program[3], program[3] * 16))
 
         # The hot key at the prompt; Esc puts the prompt screen back exactly.
-        prompt = s.screen(self.glyphs)
+        prompt = s.screen_with_cursor(self.glyphs)
         got = self.popup(s)
         self.assertEqual(got.attr(24, 10), 0x20)       # the status line's colour
         s.keys("Escape")
-        s.wait_text(READY, timeout=10, glyphs=self.glyphs)
-        self.assert_same_screen(prompt, s.screen(self.glyphs))
+        s.wait_text(READY, timeout=20, glyphs=self.glyphs)
+        self.assert_same_screen(s, prompt)
 
         # A second start prints the banner and installs nothing.
         self.assert_banner(self.command(s, "POPHELP"))
@@ -121,7 +128,7 @@ class Resident(unittest.TestCase):
         # Alt-T: vectors and memory as before installation.
         self.popup(s)
         s.keys("alt+t")
-        s.wait_text("--done 2--", timeout=10, glyphs=self.glyphs)
+        s.wait_text("--done 2--", timeout=20, glyphs=self.glyphs)
         self.command(s, "MCBWALK > M3.TXT")
         # (MCBWALK itself runs where PopHelp was, as it did before the start.)
         self.assertEqual(walk(self.read(s, "M3.TXT")), (v0, b0))
@@ -132,21 +139,21 @@ class Resident(unittest.TestCase):
 
     def test_popup_over_a_program_and_alt_s(self):
         s = self.session(["POPHELP", "SCRTEST"], wait=SCRTEST_STATUS)
-        app = s.screen(self.glyphs)
+        app = s.screen_with_cursor(self.glyphs)
         self.popup(s)
         s.keys("Escape")
-        s.wait_text(SCRTEST_STATUS, timeout=10, glyphs=self.glyphs)
-        self.assert_same_screen(app, s.screen(self.glyphs))
+        s.wait_text(SCRTEST_STATUS, timeout=20, glyphs=self.glyphs)
+        self.assert_same_screen(s, app)
 
         # Alt-S: from now on the hot key is the program's.
         self.popup(s)
         s.keys("alt+s")
-        s.wait_text(SCRTEST_STATUS, timeout=10, glyphs=self.glyphs)
+        s.wait_text(SCRTEST_STATUS, timeout=20, glyphs=self.glyphs)
         s.keys("ctrl+BackSpace")
-        got = s.wait_text("#01", timeout=5, glyphs=self.glyphs)
+        got = s.wait_text("#01", timeout=20, glyphs=self.glyphs)
         self.assertEqual(got.text(24).rstrip(), "KEY 0E7F #01")
         s.keys("Escape")
-        s.wait_text(READY, timeout=10, glyphs=self.glyphs)
+        s.wait_text(READY, timeout=20, glyphs=self.glyphs)
         # Started again, the resident copy takes the hot key back.
         self.assert_banner(self.command(s, "POPHELP"))
         self.popup(s)

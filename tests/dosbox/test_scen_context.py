@@ -22,7 +22,7 @@ def noname():
 
 class ContextHelp(Scenario):
     def test_link_on_the_application_screen(self):
-        self.session(["CD HELP", "..\\POPHELP", "CD \\"], limit=90)
+        self.session(["CD HELP", "..\\POPHELP", "CD \\"], limit=120)
         app = self.start_app("L D B")
         self.popup()
         got = self.expect(noname(), "NONAME with the application's link selected")
@@ -38,7 +38,7 @@ class ContextHelp(Scenario):
         # nothing: the document opens only if the popup made PopHelp's own
         # PSP current.  Afterwards the handles are still the application's
         # and each one closes.
-        self.session(["CD HELP", "..\\POPHELP", "CD \\"], limit=90)
+        self.session(["CD HELP", "..\\POPHELP", "CD \\"], limit=120)
         app = self.start_app("F L D B")
         self.popup()
         self.expect(noname(), "NONAME with the application's link selected")
@@ -47,7 +47,7 @@ class ContextHelp(Scenario):
         self.leave_to_app(app, keys=b"F 0F\r\nD 78\r\nB 1579\r\n")
 
     def test_screenshot_of_the_shipped_help_set(self):
-        s = screen.Interactive(limit=60)
+        s = screen.Interactive(limit=120)
         self.addCleanup(s.quit)
         self.s = s
         for top, _, files in os.walk(SHIPPED):

@@ -27,7 +27,7 @@ class Printing(Scenario):
         before = self.expect(text_page(BIG, "BIG.TXT", 0, 2, link_at(BIG, 2)), "BIG.TXT", timeout=15)
 
         self.s.keys("alt+p")
-        seen, end = [], time.time() + 10
+        seen, end = [], time.time() + 30
         while time.time() < end:
             row = screen.merge_shots(self.glyphs, [self.s.shot()]).text(24)
             seen.append(row[34:45])

@@ -15,7 +15,7 @@ class ResidentOverTheApplication(Scenario):
     def memory(self, name):
         self.s.type_echoed("MCBWALK > %s" % name, self.glyphs)
         self.s.keys("Return")
-        end = time.time() + 10
+        end = time.time() + 30
         while b"\r\nB " not in (self.read(name) or b"") or b" Z " not in self.read(name):
             self.assertLess(time.time(), end, "MCBWALK wrote no " + name)
             time.sleep(0.1)
@@ -40,7 +40,8 @@ class ResidentOverTheApplication(Scenario):
         self.command("CD \\", "C:\\>")
 
     def test_alt_s_second_start_alt_t_and_reinstall(self):
-        self.session(["MCBWALK > M0.TXT", "CD HELP", "..\\POPHELP", "CD \\", "MCBWALK > M1.TXT"], limit=200)
+        self.session(["MCBWALK > M0.TXT", "CD HELP", "..\\POPHELP", "CD \\", "MCBWALK > M1.TXT"],
+                     limit=300)
         v0, b0 = walk(self.read("M0.TXT").decode("latin-1"))
         v1, b1 = walk(self.read("M1.TXT").decode("latin-1"))
         psp = v1[0x09][0]

@@ -52,12 +52,13 @@ class ScreenHarness(unittest.TestCase):
         for n, (key, code) in enumerate([("ctrl+BackSpace", "0E7F"), ("alt+s", "1F00"),
                                          ("F1", "3B00"), ("Return", "1C0D"), ("a", "1E61")], 1):
             s.keys(key)
-            got = s.wait_text("#%02d" % n, timeout=5)
+            got = s.wait_text("#%02d" % n, timeout=20)
             line = "KEY %s #%02d" % (code, n)
             self.assertEqual(got.text(24).rstrip(), line)
             self.assertEqual(got.differences(self.glyphs, pattern(line)[24 * 80:], row=24), [])
         s.keys("Escape")
-        got = s.wait_text("done", timeout=5)
+        s.wait_text("done", timeout=20)
+        got = s.screen_with_cursor(self.glyphs)
         self.assertEqual(got.cursor, (got.texts().index("C:\\>" + " " * 76), 4))
 
     def test_command_line_and_screenshot(self):
