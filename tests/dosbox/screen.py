@@ -253,15 +253,20 @@ def merge_shots(glyphs, shots):
             if on_shots is None and any(s[0] == 0x20 for s in seen) and any(
                     s[0] not in (None, 0x20) for s in seen):
                 on_shots = {i for i, s in enumerate(seen) if s[0] not in (None, 0x20)}
-    cells, cursor = [], None
+    cells, cursor, under_cursor = [], None, False
     for r in range(ROWS):
         cells.append([])
         for c in range(COLS):
             seen = [v[r][c] for v in views]
             if any(s[0] is None for s in seen):
                 cursor = (r, c)
+                under_cursor = any(s[0] is not None for s in seen)
             cells[r].append(merge_cell(glyphs, seen, on_shots, key_rows(keys[0][r][c])))
-    return Screen(cells, cursor, blinking)
+    screen = Screen(cells, cursor, blinking)
+    # The cell under the cursor is read for sure only from a shot with the
+    # cursor off; with the cursor in every shot it is a guess.
+    screen.under_cursor = under_cursor
+    return screen
 
 
 # ---------------------------------------------------------------- processes
@@ -522,11 +527,11 @@ class Interactive:
         return merge_shots(glyphs, data)
 
     def screen_with_cursor(self, glyphs=None, timeout=15):
-        """The screen once a read has seen the cursor: a loaded DOSBox may
-        draw no frame with the cursor on during one read."""
+        """The screen once a read has seen the cursor both on and off: a
+        loaded DOSBox may draw too few frames in one read for either."""
         end = time.time() + timeout
         got = self.screen(glyphs)
-        while got.cursor is None and time.time() < end:
+        while not (got.cursor and got.under_cursor) and time.time() < end:
             got = self.screen(glyphs)
         return got
 

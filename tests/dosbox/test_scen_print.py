@@ -26,19 +26,31 @@ class Printing(Scenario):
         self.key("Next", "Down", "Return")
         before = self.expect(text_page(BIG, "BIG.TXT", 0, 2, link_at(BIG, 2)), "BIG.TXT", timeout=15)
 
+        # The status band where the notice goes; one shot may catch the
+        # blinking notice in its blank phase, which differs from it too.
+        band = [self.glyphs.canonical(ch, a) for ch, a in
+                text_page(BIG, "BIG.TXT", 0, 2, link_at(BIG, 2))[24 * 80 + 34:24 * 80 + 45]]
+        band_text = "".join(chr(c[0]) for c in band)
         self.s.keys("alt+p")
         seen, end = [], time.time() + 30
         while time.time() < end:
             row = screen.merge_shots(self.glyphs, [self.s.shot()]).text(24)
             seen.append(row[34:45])
-            if seen[-1] == "Please Wait":
+            if seen[-1] != band_text:
                 break
-        self.assertIn("Please Wait", seen, "the notice never showed")
-        got = self.screen()
+        self.assertNotEqual(seen[-1], band_text, "the notice never showed: %r" % seen)
         # Blinking, in the status colour, over the middle of the status band
-        # (at this speed the print takes about three seconds).
-        self.assertEqual(got.cells[24][34:45],
-                         [self.glyphs.canonical(ord(ch), 0xA0) for ch in "Please Wait"])
+        # (at this speed the print takes about three seconds).  A loaded
+        # machine may give a read with a window half redrawn: read again
+        # while the notice is up.
+        want = [self.glyphs.canonical(ord(ch), 0xA0) for ch in "Please Wait"]
+
+        def notice():        # over 1.5 s: both phases even when frames come slowly
+            return self.s.screen(self.glyphs, shots=10, spread=1.5).cells[24][34:45]
+        reads, end = [notice()], time.time() + 30
+        while reads[-1] not in (want, band) and time.time() < end:
+            reads.append(notice())
+        self.assertIn(want, reads, "the notice in %d reads: %r" % (len(reads), reads))
         # Gone again, and nothing else changed: no message box, the same page.
         self.assert_same(before, self.expect(text_page(BIG, "BIG.TXT", 0, 2, link_at(BIG, 2)),
                                              "after printing", timeout=20), "after printing")
