@@ -40,7 +40,7 @@ class Scenario(unittest.TestCase):
     def setUpClass(cls):
         cls.glyphs = screen.load_glyphs()
 
-    def session(self, commands, limit):
+    def session(self, commands, limit=150):
         """C:\\ with PopHelp, TESTAPP and MCBWALK, the help set in C:\\HELP;
         runs the commands and waits for the prompt after them.  limit: the
         seconds DOSBox may run, to fit the test on a loaded machine."""
