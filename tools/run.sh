@@ -45,7 +45,17 @@ if [ -n "$DISPLAY" ] && command -v dosbox >/dev/null 2>&1 && [ -f "$com" ]; then
     else
         echo "DOSBox: PopHelp resident on $help; Ctrl+Backspace opens it, Esc closes it, Ctrl+F9 leaves DOSBox."
     fi
-    dosbox -conf "$conf" >/dev/null 2>&1
+    log="$build/run-dosbox.log"
+    # x11 only: without it SDL falls back to drawing in this terminal when
+    # the display cannot be opened, with its output in the log, unseen.
+    rc=0
+    SDL_VIDEODRIVER=x11 dosbox -conf "$conf" >"$log" 2>&1 || rc=$?
+    # DOSBox ends with exit code 0 even when it could not start.
+    why=$(sed -n 's/^Exit to error: //p' "$log" | head -1)
+    if [ -n "$why" ] || [ "$rc" != 0 ]; then
+        echo "make run: DOSBox failed (${why:-exit code $rc}); its messages are in $log" >&2
+        exit 1
+    fi
 elif [ -x "$term" ]; then
     echo "Terminal edition on $help: Esc leaves, Alt+P prints to $printout."
     exec "$term" --print "$printout" "$help"

@@ -81,6 +81,20 @@ class MakeRun(unittest.TestCase):
         self.assertEqual(os.listdir(tmp), [])
         self.assertEqual(tree(help_dir), before)
 
+    def test_dosbox_that_cannot_start_says_so(self):
+        work = tempfile.mkdtemp(prefix="pophelp-makerun-")
+        self.addCleanup(subprocess.run, ["rm", "-rf", work])
+        tmp = os.path.join(work, "tmp")
+        os.makedirs(tmp)
+        env = dict(os.environ, DISPLAY=":4093", TMPDIR=tmp, HOME=work, SDL_AUDIODRIVER="dummy")
+        env.pop("SDL_VIDEODRIVER", None)
+        p = subprocess.run(["timeout", "60", "sh", os.path.join(SOURCE, "tools", "run.sh"), BUILD],
+                           env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.assertEqual(p.returncode, 1)
+        self.assertRegex(p.stderr.decode(), r"^make run: DOSBox failed \(Can't init SDL .*\); "
+                                            r"its messages are in .*/run-dosbox\.log\n$")
+        self.assertEqual(os.listdir(tmp), [])
+
 
 if __name__ == "__main__":
     unittest.main()
