@@ -10,7 +10,7 @@ OUTPUT_ARCH(i386)
 ENTRY(_start)
 
 STACK_SIZE = 2048;
-START_STACK_SIZE = 1024;
+START_STACK_SIZE = 2048;          /* as much as the popups get: it costs nothing resident */
 
 SECTIONS
 {
