@@ -38,7 +38,9 @@ class CriticalErrors(Scenario):
         # (after the two ignored errors DOS gets further than on a fresh
         # drive); Abort each time, and the shell goes on.
         self.m.type("DIR B:\r")
-        self.wait_for(lambda sc: last_row(sc) == "A:\\>DIR B:" and sc.cursor[1] == 0, "DIR started")
+        # The command line stays on screen whatever DIR has reached by the
+        # time the screen is read (DOS may already be asking).
+        self.wait_for(lambda sc: any(t.rstrip() == "A:\\>DIR B:" for t in sc.texts()), "DIR started")
         prompts = 0
         for _ in range(6):
             got = self.wait_for(lambda sc: last_row(sc).startswith("(A)bort") or last_row(sc) == "A:\\>",
