@@ -56,9 +56,9 @@ class Scenario(unittest.TestCase):
     def screen(self):
         return self.m.screen()
 
-    def wait_for(self, test, what, timeout=10):
+    def wait_for(self, test, what, timeout=10, settled=True):
         try:
-            return self.m.wait_for(test, what, timeout)
+            return self.m.wait_for(test, what, timeout, settled)
         except AssertionError as e:
             self.fail(str(e))
 
@@ -94,15 +94,19 @@ class Scenario(unittest.TestCase):
         self.m.keys("ctrl+BackSpace")
         return self.wait_status(wait)
 
+    def type_line(self, line):
+        """Types line at the prompt, a few characters at a time, each lot once
+        the shell has echoed the one before: QEMU's keyboard queue is short
+        and drops what overflows."""
+        for n in range(0, len(line), 3):
+            self.m.type(line[n:n + 3], hold=10)
+            self.wait_for(lambda sc: at_prompt(sc, line[:n + 3]), "%r typed" % line[:n + 3])
+
     def command(self, line, timeout=15):
         """Types a command line at the prompt, waits until the shell has it
         all, presses Enter and waits until the shell prompts again; returns
         that screen."""
-        # A few characters at a time, each lot once the shell has echoed the
-        # one before: QEMU's keyboard queue is short and drops what overflows.
-        for n in range(0, len(line), 3):
-            self.m.type(line[n:n + 3], hold=10)
-            self.wait_for(lambda sc: at_prompt(sc, line[:n + 3]), "%r typed" % line[:n + 3])
+        self.type_line(line)
         self.m.keys("Return")
         return self.wait_for(at_prompt, "%r to end" % line, timeout)
 

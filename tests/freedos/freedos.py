@@ -478,14 +478,15 @@ class Machine:
     def bda(self):
         return self.snapshot()[1]
 
-    def wait_for(self, test, what, timeout=10):
-        """Waits until test(screen) holds on two reads in a row that agree; returns
+    def wait_for(self, test, what, timeout=10, settled=True):
+        """Waits until test(screen) holds on two reads in a row that agree (on
+        one read with settled=False: a screen that keeps changing); returns
         the screen, or fails with what it showed last."""
         end = time.time() + timeout
         last = None
         while True:
             sc = self.screen()
-            if test(sc) and sc == last:
+            if test(sc) and (sc == last or not settled):
                 return sc
             last = sc if test(sc) else None
             if time.time() > end:
