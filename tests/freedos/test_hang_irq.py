@@ -1,0 +1,38 @@
+"""FreeDOS: the hot key while another hardware interrupt is being served.
+SLOWKEY, loaded before PopHelp, gets the keys PopHelp passes on; for the
+release of Backspace it enables interrupts and waits two ticks before it
+chains: the release of the hot key keeps IRQ 1 in service while ticks come, with the test application waiting for a
+key through the BIOS (InDOS 0).  A popup started there would never see
+another key; it must start once the keyboard's interrupt has ended, take
+keys, and give the application back its screen and a clean verdict."""
+import unittest
+
+from freedos import main
+from expected import doc_lines, link_at, text_page
+from fdscenario import PROGRAMS, Scenario
+
+START = doc_lines("START.TXT")
+
+
+def page(top, cur):
+    return text_page(START, "START.TXT", top, cur, link_at(START, cur))
+
+
+class SlowKeyboardHandler(Scenario):
+    def test_popup_over_a_bios_wait_behind_a_slow_keyboard_handler(self):
+        self.session(["SLOWKEY", "CD HELP", "\\POPHELP", "CD \\"], programs=PROGRAMS + ("SLOWKEY.COM",))
+        app = self.start_app("B")
+        # Press and release of the hot key close together, so that the
+        # release reaches SLOWKEY while the request is still pending.
+        self.m.keys("ctrl+BackSpace", hold=1)
+        self.expect(page(0, 2), "the first page")
+        self.key("Down")
+        self.expect(page(0, 3), "Down: keys reach the viewer")
+        self.leave_to_app(app)
+        verdict, typed = self.app_verdict(keys=("y",))
+        self.assertEqual(verdict, b"OK\r\n")
+        self.assertEqual(typed, b"B 1579\r\n")
+
+
+if __name__ == "__main__":
+    main()
