@@ -1,0 +1,67 @@
+"""FreeDOS: the hot key while DOS shows its own "Abort, Retry, Fail?" prompt
+(DIR B: with no diskette).  DOS's critical-error flag is set and InDOS is 0
+then; a popup started inside DOS's critical-error handler left the shell
+unable to take the answer.  The popup waits while the prompt stands, ticks
+pass, DOS takes the answers, the popup comes after, and the shell goes on."""
+import time
+import unittest
+
+from freedos import main
+from fdscenario import Scenario
+
+DOS_PROMPT = "(A)bort, (I)gnore, (R)etry, (F)ail?"
+
+
+def last_index(sc):
+    rows = [t.rstrip() for t in sc.texts()]
+    return max(i for i, t in enumerate(rows) if t)
+
+
+def last_row(sc):
+    return sc.text(last_index(sc)).rstrip()
+
+
+def popup_shown(sc):
+    return "F1=HELP" in sc.text(24)
+
+
+class HotKeyAtDosPrompt(Scenario):
+    def ticks(self):
+        return int.from_bytes(self.m.bda()[0x6C:0x70], "little")
+
+    def test_hot_key_while_dos_asks_abort_retry_fail(self):
+        self.session(["CD HELP", "\\POPHELP", "CD \\"], drive_b=True)
+        self.m.type("DIR B:\r")
+        self.wait_for(lambda sc: last_row(sc) == DOS_PROMPT, "DOS's critical-error prompt", 20)
+        self.key("ctrl+BackSpace")
+        start = self.ticks()
+        while self.ticks() < start + 5:     # five ticks pass with the request pending
+            time.sleep(0.02)
+        got = self.wait_for(lambda sc: last_row(sc) == DOS_PROMPT and not popup_shown(sc),
+                            "DOS's prompt still there, no popup", 5)
+        # DIR may meet the error more than once; the popup comes once DOS is
+        # out of its critical-error handler.
+        popups = prompts = 0
+        for _ in range(12):
+            got = self.wait_for(lambda sc: popup_shown(sc) or last_row(sc) in (DOS_PROMPT, "A:\\>"),
+                                "DOS's prompt, the popup or the shell's prompt", 20)
+            if popup_shown(got):
+                popups += 1
+                self.key("Escape")
+                self.wait_for(lambda sc: not popup_shown(sc), "the popup gone")
+            elif last_row(got) == DOS_PROMPT:
+                prompts += 1
+                self.m.type("a")
+                self.wait_for(lambda sc: sc.cursor != got.cursor or popup_shown(sc), "the answer taken")
+            elif popups:
+                break
+            else:
+                self.wait_for(popup_shown, "the popup at the shell's prompt")
+        self.assertEqual(popups, 1)
+        self.assertGreater(prompts, 0)
+        got = self.command("ECHO the shell goes on")
+        self.assertIn("the shell goes on", [t.rstrip() for t in got.texts()])
+
+
+if __name__ == "__main__":
+    main()
