@@ -51,7 +51,7 @@ class CriticalErrors(Scenario):
             self.assertEqual(got.cursor, (last_index(got), len(DOS_PROMPT) + 1))
             prompts += 1
             self.m.type("a")
-            self.wait_for(lambda sc: sc.cursor != got.cursor, "the answer taken")
+            self.wait_for(lambda sc: sc != got, "the answer taken")
         self.assertGreater(prompts, 0)
         self.assertEqual(last_row(got), "A:\\>")
         self.command("ECHO the shell goes on")
