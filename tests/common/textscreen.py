@@ -81,6 +81,14 @@ class Screen:
                 out.append((r, c, want, self.cells[r][c]))
         return out
 
+    def describe_differences(self, glyphs, expected):
+        """A failure message: how many cells differ from expected, the first
+        few, and the screen's text."""
+        diffs = self.differences(glyphs, expected)
+        return "%d cells differ, first: %s\n%s" % (
+            len(diffs), "; ".join("row %d col %d want %r got %r" % d for d in diffs[:6]),
+            "\n".join(self.texts()))
+
     def __eq__(self, other):
         return (isinstance(other, Screen) and self.cells == other.cells
                 and self.cursor == other.cursor and self.shape == other.shape)

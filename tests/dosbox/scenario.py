@@ -84,11 +84,8 @@ class Scenario(unittest.TestCase):
         return self.wait_for(lambda sc: text in sc.text(24), "%r in the status line" % text, timeout)
 
     def assert_screen(self, got, cells, what=""):
-        diffs = got.differences(self.glyphs, cells)
-        if diffs:
-            self.fail("%s: %d cells differ, first: %s\n%s" % (
-                what, len(diffs), "; ".join("row %d col %d want %r got %r" % d for d in diffs[:6]),
-                "\n".join(got.texts())))
+        if got.differences(self.glyphs, cells):
+            self.fail("%s: %s" % (what, got.describe_differences(self.glyphs, cells)))
 
     def expect(self, cells, what, timeout=15):
         """Waits until the screen shows exactly cells (character and attribute
@@ -104,10 +101,7 @@ class Scenario(unittest.TestCase):
                     return got
             if time.time() > end:
                 got = got or quick
-                diffs = got.differences(self.glyphs, cells)
-                self.fail("%s: %d cells differ, first: %s\n%s" % (
-                    what, len(diffs), "; ".join("row %d col %d want %r got %r" % d for d in diffs[:6]),
-                    "\n".join(got.texts())))
+                self.fail("%s: %s" % (what, got.describe_differences(self.glyphs, cells)))
             time.sleep(0.1)
 
     def assert_same(self, before, after, what):

@@ -12,10 +12,7 @@ PROGRAMS = ("POPHELP.COM", "TESTAPP.COM", "MCBWALK.COM")
 
 
 def differences_text(got, cells):
-    diffs = got.differences(EXACT, cells)
-    return "%d cells differ, first: %s\n%s" % (
-        len(diffs), "; ".join("row %d col %d want %r got %r" % d for d in diffs[:6]),
-        "\n".join(got.texts()))
+    return got.describe_differences(EXACT, cells)
 
 
 PROMPT = re.compile(r"[A-Z]:\\[^>]*>")

@@ -1,10 +1,8 @@
-"""FreeDOS scenario: the hot key while DOS is busy.  During a 3 MB COPY on
-the hard disk C: InDOS is set nearly all the time and no idle interrupt
+"""FreeDOS scenario: the hot key while DOS is busy copying a 3 MB file on
+the hard disk C:.  InDOS is set nearly all the time and no idle interrupt
 comes, so the popup waits for a moment when DOS is free; it shows the start
 page exactly, Esc puts the screen back, and the copy ends with a file that is
-byte for byte the original.  During a long TYPE the popup comes between two
-of its writes, and afterwards TYPE goes on: its last lines stand on the
-screen as in the file."""
+byte for byte the original.  (test_scen_type: the same during a long TYPE.)"""
 import random
 import unittest
 
@@ -40,23 +38,6 @@ class Busy(Scenario):
                          [t.rstrip() for t in before.texts()[:row + 2]] + ["", "A:\\>"])
         self.m.quit()
         self.assertEqual(self.m.read("C:\\COPY.DAT"), data)
-
-
-    def test_popup_during_a_long_type(self):
-        lines = ["line %04d of the long text %s" % (n, "." * (n % 40)) for n in range(1000)]
-        self.session(["CD HELP", "\\POPHELP", "CD \\", "CLS"],
-                     files={"LONG.TXT": "".join(t + "\r\n" for t in lines)})
-        self.type_line("TYPE LONG.TXT")
-        self.key("Return")
-        self.wait_for(lambda sc: sc.text(sc.cursor[0] - 1).startswith("line ") and not at_prompt(sc),
-                      "TYPE under way", settled=False)
-        self.key("ctrl+BackSpace")
-        self.expect(text_page(START, "START.TXT", 0, 2, link_at(START, 2)), "the popup", timeout=30)
-        self.key("Escape")
-        done = self.wait_for(at_prompt, "TYPE's end", timeout=60)
-        # The screen scrolled on to the end of the file, as without the popup.
-        self.assertEqual(done.cursor, (24, 4))
-        self.assertEqual([t.rstrip() for t in done.texts()], lines[-23:] + ["", "A:\\>"])
 
 
 if __name__ == "__main__":
