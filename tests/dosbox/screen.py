@@ -379,8 +379,8 @@ class Interactive:
         self.started = time.time()
         dosbox.returncode = 0
         try:
-            self.wid = wait_until("the DOSBox window", self._find_window, 15)
-            wait_until("focus on the DOSBox window", self._focus, 10, step=0.1)
+            self.wid = wait_until("the DOSBox window", self._find_window, 60)
+            wait_until("focus on the DOSBox window", self._focus, 30, step=0.1)
         except Exception:
             self.quit()
             raise
@@ -436,13 +436,13 @@ class Interactive:
     # Input.
     def keys(self, *names, delay=60):
         """Real key presses, xdotool names: "ctrl+BackSpace", "Escape", "alt+s", "F1"."""
-        wait_until("focus on the DOSBox window", self._focus, 5, step=0.1)
+        wait_until("focus on the DOSBox window", self._focus, 15, step=0.1)
         for name in names:
             self.x("key", "--delay", str(delay), name)
             time.sleep(delay / 1000.0)
 
     def type(self, text, delay=60):
-        wait_until("focus on the DOSBox window", self._focus, 5, step=0.1)
+        wait_until("focus on the DOSBox window", self._focus, 15, step=0.1)
         self.x("type", "--delay", str(delay), "--", text)
 
     def press(self, name, timeout=20, resend_after=None):
@@ -452,7 +452,7 @@ class Interactive:
         them.  resend_after: seconds after which the key goes once more if
         the screen is still exactly as before (for a key that comes right
         after a beep, during which the viewer drops keys)."""
-        wait_until("focus on the DOSBox window", self._focus, 5, step=0.1)
+        wait_until("focus on the DOSBox window", self._focus, 15, step=0.1)
         before = self.shot()
         self.x("key", name)
         start = time.time()

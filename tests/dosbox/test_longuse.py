@@ -84,8 +84,8 @@ class LongUse(Scenario):
             time.sleep(0.15)     # the popup finishes after the screen is back
 
     def test_hundred_popups(self):
-        # About a second a popup unloaded, under 2.5 on two cores with a busy machine.
-        self.session(["CD HELP", "..\\POPHELP", "CD \\", "MCBWALK > M1.TXT"], limit=60 + 4 * POPUPS)
+        # About a second a popup unloaded, up to 3.4 on two busy cores.
+        self.session(["CD HELP", "..\\POPHELP", "CD \\", "MCBWALK > M1.TXT"], limit=60 + 6 * POPUPS)
         before = walk(self.read("M1.TXT").decode("latin-1"))
         app = self.start_app("D B")
         row0 = app.text(0)

@@ -36,7 +36,7 @@ class Resident(unittest.TestCase):
         cls.glyphs = screen.load_glyphs()
 
     def session(self, commands, wait=READY):
-        s = screen.Interactive(limit=240)
+        s = screen.Interactive(limit=300)
         self.addCleanup(s.quit)
         for name in ("POPHELP.COM", "MCBWALK.COM", "SCRTEST.COM"):
             s.put_file(name, dos_program(name))

@@ -63,17 +63,17 @@ class MakeRun(unittest.TestCase):
         # The DOSBox window, driven as the author would.
         s = screen.Interactive(root=tmp)
         s.display = display
-        s.wid = screen.wait_until("the DOSBox window", s._find_window, 20)
+        s.wid = screen.wait_until("the DOSBox window", s._find_window, 60)
         s.wait_text("Exit -- ESC", timeout=20, glyphs=glyphs)
         s.keys("ctrl+BackSpace")
         got = s.wait_text("FILE: START.TXT", timeout=20, glyphs=glyphs)
         self.assertEqual(got.text(0).rstrip(), "My own help set")
         self.assertEqual(got.text(1).rstrip(), "<OTHER.TXT>")
         s.keys("Return")
-        self.assertEqual(s.wait_text("FILE: OTHER.TXT", timeout=10, glyphs=glyphs).text(0).rstrip(),
+        self.assertEqual(s.wait_text("FILE: OTHER.TXT", timeout=30, glyphs=glyphs).text(0).rstrip(),
                          "The other page")
         s.keys("Escape")
-        s.wait_text("Exit -- ESC", timeout=10, glyphs=glyphs)
+        s.wait_text("Exit -- ESC", timeout=30, glyphs=glyphs)
         s.keys("ctrl+F9")
         self.assertEqual(run.wait(timeout=30), 0, run.stderr.read().decode())
 

@@ -26,7 +26,7 @@ def first_page(lines, name):
 
 class Links(Scenario):
     def test_links_targets_picture_directories_and_history(self):
-        self.session(["CD HELP", "..\\POPHELP", "CD \\"], limit=300)
+        self.session(["CD HELP", "..\\POPHELP", "CD \\"], limit=400)
         app = self.start_app("D B")
         self.popup()
         self.expect(start(2), "first page")

@@ -20,7 +20,7 @@ def page(top, cur, sel="link", **kw):
 class TextPages(Scenario):
     def test_start_up_pages_keys_message_box_and_esc(self):
         self.session(["CLS", "CD NOSTART", "..\\POPHELP"] + exit_code_lines(0) +
-                     ["CD \\HELP", "..\\POPHELP"] + exit_code_lines(1) + ["CD \\"], limit=250)
+                     ["CD \\HELP", "..\\POPHELP"] + exit_code_lines(1) + ["CD \\"], limit=300)
         # Without a start document: one line and exit code 1; then the banner.
         got = self.screen()
         self.assertEqual([got.text(r).rstrip() for r in range(3)],

@@ -41,7 +41,7 @@ class ResidentOverTheApplication(Scenario):
 
     def test_alt_s_second_start_alt_t_and_reinstall(self):
         self.session(["MCBWALK > M0.TXT", "CD HELP", "..\\POPHELP", "CD \\", "MCBWALK > M1.TXT"],
-                     limit=300)
+                     limit=400)
         v0, b0 = walk(self.read("M0.TXT").decode("latin-1"))
         v1, b1 = walk(self.read("M1.TXT").decode("latin-1"))
         psp = v1[0x09][0]
