@@ -13,7 +13,7 @@ keeps it).
     with Machine(drive_b=True) as m:
         m.put_file("POPHELP.COM", dos_program("POPHELP.COM"))
         m.put("START.TXT", "Start page\\r\\n")
-        m.start(["POPHELP", "ECHO --ready--"])
+        m.start(["POPHELP > OUT.TXT", "ECHO --ready--"])
         m.wait_line("--ready--")
         m.keys("ctrl+BackSpace")
         m.wait_text("F1=HELP")
@@ -230,10 +230,6 @@ class Disk:
         name = name.replace("/", "\\").lstrip("\\")
         p = self.mtools("mtype", "-i", self.spec(), "::" + name.replace("\\", "/"))
         return p.stdout if p.returncode == 0 else None
-
-    def names(self, directory=""):
-        p = self.mtools("mdir", "-b", "-i", self.spec(), "::" + directory.replace("\\", "/"))
-        return [line.split("/")[-1] for line in p.stdout.decode("latin-1").split()]
 
 
 def make_hard_disk(path, cylinders=32):
