@@ -201,7 +201,8 @@ class Disk:
     def __init__(self, path, offset=0):
         self.path, self.offset, self.dirs = path, offset, set()
 
-    def spec(self):
+    def image_arg(self):
+        """The image as mtools names it, with the partition's offset for a hard disk."""
         return self.path + ("@@%d" % self.offset if self.offset else "")
 
     def mtools(self, *argv, data=None):
@@ -215,20 +216,20 @@ class Disk:
         for i in range(1, len(parts) + 1):
             d = "\\".join(parts[:i]).upper()
             if d not in self.dirs:
-                self.mtools("mmd", "-i", self.spec(), "::" + d.replace("\\", "/"))
+                self.mtools("mmd", "-i", self.image_arg(), "::" + d.replace("\\", "/"))
                 self.dirs.add(d)
 
     def put(self, name, host_path):
         name = name.replace("/", "\\").upper().lstrip("\\")
         if "\\" in name:
             self.mkdirs(name.rsplit("\\", 1)[0])
-        p = self.mtools("mcopy", "-o", "-i", self.spec(), host_path, "::" + name.replace("\\", "/"))
+        p = self.mtools("mcopy", "-o", "-i", self.image_arg(), host_path, "::" + name.replace("\\", "/"))
         if p.returncode != 0:
             raise RuntimeError("mcopy %s: %s" % (name, p.stderr.decode(errors="replace")))
 
     def read(self, name):
         name = name.replace("/", "\\").lstrip("\\")
-        p = self.mtools("mtype", "-i", self.spec(), "::" + name.replace("\\", "/"))
+        p = self.mtools("mtype", "-i", self.image_arg(), "::" + name.replace("\\", "/"))
         return p.stdout if p.returncode == 0 else None
 
 
@@ -250,7 +251,7 @@ def make_hard_disk(path, cylinders=32):
         f.write(mbr)
         f.truncate(total * 512)
     d = Disk(path, HD_START * 512)
-    p = d.mtools("mformat", "-i", d.spec(), "-T", str(count), "-h", str(HD_HEADS),
+    p = d.mtools("mformat", "-i", d.image_arg(), "-T", str(count), "-h", str(HD_HEADS),
                  "-s", str(HD_SECTORS), "-H", str(HD_START), "::")
     if p.returncode != 0:
         raise RuntimeError("mformat: " + p.stderr.decode(errors="replace"))
