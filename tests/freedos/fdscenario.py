@@ -30,6 +30,20 @@ def at_prompt(sc, typed=""):
     return found is not None and found.end() == len(head)
 
 
+# DOS's own critical-error prompt, as this DOS words it.
+DOS_PROMPT = "(A)bort, (I)gnore, (R)etry, (F)ail?"
+
+
+def last_index(sc):
+    """The lowest row with something on it."""
+    rows = [t.rstrip() for t in sc.texts()]
+    return max(i for i, t in enumerate(rows) if t)
+
+
+def last_row(sc):
+    return sc.text(last_index(sc)).rstrip()
+
+
 class Scenario(unittest.TestCase):
     """A test case with helpers for one FreeDOS session of the scenario."""
 

@@ -7,18 +7,7 @@ import time
 import unittest
 
 from freedos import main
-from fdscenario import Scenario
-
-DOS_PROMPT = "(A)bort, (I)gnore, (R)etry, (F)ail?"
-
-
-def last_index(sc):
-    rows = [t.rstrip() for t in sc.texts()]
-    return max(i for i, t in enumerate(rows) if t)
-
-
-def last_row(sc):
-    return sc.text(last_index(sc)).rstrip()
+from fdscenario import DOS_PROMPT, Scenario, last_index, last_row
 
 
 def popup_shown(sc):

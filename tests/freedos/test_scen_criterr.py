@@ -7,7 +7,7 @@ import unittest
 
 from freedos import main
 from expected import loaded_lines, message_box, text_page
-from fdscenario import Scenario
+from fdscenario import DOS_PROMPT, Scenario, last_index, last_row
 
 START = b"Critical errors\r\n<B:\\DOC.TXT>\r\n<CD B:\\>\r\n"
 LINES = [line.decode("latin-1") for line in loaded_lines(START)]
@@ -71,18 +71,6 @@ class CriticalErrors(Scenario):
         self.expect(page(1), "the box gone")
         self.leave_to_app(app)
         self.assert_clean_verdict()
-
-
-DOS_PROMPT = "(A)bort, (I)gnore, (R)etry, (F)ail?"
-
-
-def last_index(sc):
-    rows = [t.rstrip() for t in sc.texts()]
-    return max(i for i, t in enumerate(rows) if t)
-
-
-def last_row(sc):
-    return sc.text(last_index(sc)).rstrip()
 
 
 if __name__ == "__main__":
