@@ -5,6 +5,7 @@ screen, the banner, and the reader of MCBWALK's report.  A test compares the
 whole screen with them."""
 import os
 import re
+import subprocess
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.environ.get("POPHELP_SOURCE", os.path.join(HERE, "..", ".."))
@@ -155,6 +156,32 @@ def walk(text):
         elif f and f[0] == "B":
             blocks.append((int(f[1], 16), f[2], int(f[3], 16), int(f[4], 16)))
     return vectors, blocks
+
+
+def elf_symbols(elf):
+    """The link-time values of a program, from its ELF file."""
+    out = subprocess.run(["nm", elf], stdout=subprocess.PIPE, check=True).stdout.decode()
+    return {f[2]: int(f[0], 16) for f in (line.split() for line in out.splitlines()) if len(f) == 3}
+
+
+def assert_installed(tc, vectors, blocks, elf, sizes_txt):
+    """PopHelp installed, by MCBWALK's report: the five vectors in its code
+    segment, its environment and program blocks owned by its PSP, and the
+    program block holding PSP, code and data up to the top of the popup
+    stack, not the start-up part above it: exactly what the build reported.
+    Returns the program block's paragraphs."""
+    psp = vectors[0x09][0]
+    tc.assertEqual({n: v[0] for n, v in vectors.items()}, {n: psp for n in vectors})
+    owned = [b for b in blocks if b[2] == psp]
+    tc.assertEqual(len(owned), 2, blocks)
+    program = [b for b in owned if b[0] + 1 == psp][0]
+    syms = elf_symbols(elf)
+    delta = syms["__data_delta"]
+    tc.assertGreater(program[3], delta + syms["__bss_end"] // 16, program)
+    tc.assertLessEqual(program[3], delta + (syms["__stack_top"] + 15) // 16, program)
+    tc.assertLess(program[3], syms["__image_paras"], program)
+    tc.assertEqual(program[3], reported_paras(sizes_txt), program)
+    return program[3]
 
 
 def reported_paras(sizes_txt):

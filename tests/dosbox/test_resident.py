@@ -3,31 +3,18 @@ over a full-screen program, the screen put back cell for cell, a second
 start, Alt-S and Alt-T, memory and vectors read by MCBWALK.COM, and the BIOS
 disk status through the hook (DISKCHK.COM)."""
 import os
-import subprocess
 import time
 import unittest
 
 import screen
 from dosbox import Session, dos_program
 from scenario import walk
-from expected import reported_paras
+from expected import assert_installed
 
 START = "Resident start page\r\nSee <OTHER.TXT> for more.\r\n"
 STATUS = "Screen 1 of 1  FILE: START.TXT"
 READY = "--ready--"
 SCRTEST_STATUS = "Press keys; Esc ends"
-
-
-def elf_symbols():
-    """A few link-time values of POPHELP.COM, from its ELF file."""
-    out = subprocess.run(["nm", dos_program("POPHELP.COM.elf")], stdout=subprocess.PIPE,
-                         check=True).stdout.decode()
-    syms = {}
-    for line in out.splitlines():
-        f = line.split()
-        if len(f) == 3:
-            syms[f[2]] = int(f[0], 16)
-    return syms
 
 
 class Resident(unittest.TestCase):
@@ -95,22 +82,9 @@ class Resident(unittest.TestCase):
         v1, b1 = walk(self.read(s, "M1.TXT"))
         self.assert_banner(s.screen(self.glyphs))
 
-        # Installed: the five vectors in PopHelp's code segment, its
-        # environment and program blocks owned by its PSP.
-        psp = v1[0x09][0]
-        self.assertEqual({n: v[0] for n, v in v1.items()}, {n: psp for n in v1})
-        owned = [b for b in b1 if b[2] == psp]
-        self.assertEqual(len(owned), 2, b1)
-        program = [b for b in owned if b[0] + 1 == psp][0]
-        syms = elf_symbols()
-        delta, bss_end, stack_top = syms["__data_delta"], syms["__bss_end"], syms["__stack_top"]
-        # What stays: PSP, code and data up to the top of the popup stack,
-        # not the start-up part above it, and exactly what the build reported.
-        self.assertGreater(program[3], delta + bss_end // 16, program)
-        self.assertLessEqual(program[3], delta + (stack_top + 15) // 16, program)
-        self.assertLess(program[3], syms["__image_paras"], program)
-        self.assertEqual(program[3], reported_paras(dos_program("sizes.txt")), program)
-        print("resident: %d paragraphs = %d bytes" % (program[3], program[3] * 16))
+        paras = assert_installed(self, v1, b1, dos_program("POPHELP.COM.elf"),
+                                 dos_program("sizes.txt"))
+        print("resident: %d paragraphs = %d bytes" % (paras, paras * 16))
 
         # The hot key at the prompt; Esc puts the prompt screen back exactly.
         prompt = s.screen_with_cursor(self.glyphs)

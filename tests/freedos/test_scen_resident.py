@@ -4,21 +4,14 @@ popup at the prompt, a second start that prints the banner and changes
 nothing, Alt+S handing the hot key to the shell until a new start, Alt+T
 giving back every vector and block exactly, and a new installation in the
 same place."""
-import subprocess
 import unittest
 
 from freedos import dos_program, main
-from expected import banner, reported_paras, walk
+from expected import assert_installed, banner, walk
 from fdscenario import Scenario
 
 START = "Resident start page\r\nSee <OTHER.TXT> for more.\r\n"
 STATUS = "Screen 1 of 1  FILE: START.TXT"
-
-
-def elf_symbols():
-    out = subprocess.run(["nm", dos_program("POPHELP.COM.elf")], stdout=subprocess.PIPE,
-                         check=True).stdout.decode()
-    return {f[2]: int(f[0], 16) for f in (line.split() for line in out.splitlines()) if len(f) == 3}
 
 
 class Resident(Scenario):
@@ -70,20 +63,7 @@ class Resident(Scenario):
         read = lambda n: walk(self.m.read("M%d.TXT" % n).decode("latin-1"))
         v0, b0 = read(0)
         v1, b1 = read(1)
-        # Installed: the five vectors in PopHelp's segment; its environment
-        # and program blocks owned by its PSP, the program block no bigger
-        # than PSP, code and data up to the popup stack, and exactly the
-        # size the build reported.
-        psp = v1[0x09][0]
-        self.assertEqual({n: v[0] for n, v in v1.items()}, {n: psp for n in v1})
-        owned = [b for b in b1 if b[2] == psp]
-        self.assertEqual(len(owned), 2, b1)
-        program = [b for b in owned if b[0] + 1 == psp][0]
-        syms = elf_symbols()
-        self.assertGreater(program[3], syms["__data_delta"] + syms["__bss_end"] // 16, program)
-        self.assertLessEqual(program[3], syms["__data_delta"] + (syms["__stack_top"] + 15) // 16,
-                             program)
-        self.assertEqual(program[3], reported_paras(dos_program("sizes.txt")), program)
+        assert_installed(self, v1, b1, dos_program("POPHELP.COM.elf"), dos_program("sizes.txt"))
         self.assertNotEqual(v0, v1)
         self.assertEqual(read(2), (v1, b1), "a second start changes nothing")
         self.assertEqual(read(3), (v0, b0), "Alt+T: vectors and memory as before installation")
