@@ -238,3 +238,20 @@ def printout_of_screen(cells):
     characters without their trailing blanks."""
     rows = [bytes(ch for ch, _ in cells[r * 80:(r + 1) * 80]).rstrip(b" ") for r in range(25)]
     return b"".join(row + b"\r\n" for row in rows) + b"\x0c"
+
+
+# ---------------------------------------------------------------- a configured copy
+# The start page of the tests of a PopHelp set to the link marks [ and ].
+CONFIGURED_START = "Configured start page\r\nSee [OTHER.TXT] for more, not <OTHER.TXT>.\r\n"
+
+
+def assert_configured_page(tc, got, text, box, status):
+    """CONFIGURED_START on screen in the colours text, box (its [link],
+    selected) and status; <OTHER.TXT> is plain text with these marks."""
+    tc.assertEqual(got.text(0).rstrip(), "Configured start page")
+    tc.assertEqual(got.text(1).rstrip(), "See [OTHER.TXT] for more, not <OTHER.TXT>.")
+    tc.assertEqual(got.attr(0, 0), text, got.attrs(0))
+    tc.assertEqual(got.attr(1, 0), text, got.attrs(1))
+    tc.assertEqual(got.attr(1, 8), box, got.attrs(1))        # inside [OTHER.TXT]
+    tc.assertEqual(got.attr(1, 32), text, got.attrs(1))      # <OTHER.TXT> is no link now
+    tc.assertEqual(got.attr(24, 10), status, got.attrs(24))

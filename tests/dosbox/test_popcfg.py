@@ -10,9 +10,10 @@ import unittest
 import screen
 from dosbox import Session, dos_program
 from scenario import walk
+from expected import CONFIGURED_START, assert_configured_page
 
 SHIPPED = b"KEY=Ctrl+BS COLORS=1B,4A,20 MARKS=3C,3E\r\n"
-START = "Configured start page\r\nSee [OTHER.TXT] for more, not <OTHER.TXT>.\r\n"
+START = CONFIGURED_START
 OTHER = "The other page\r\n"
 READY = "--ready--"
 SCRTEST_STATUS = "Press keys; Esc ends"
@@ -102,13 +103,7 @@ class Configured(unittest.TestCase):
         """Alt+H: the start page in the given colours, its [link] selected."""
         self.s.keys("alt+h")
         got = self.s.wait_text("FILE: START.TXT", timeout=10, glyphs=self.glyphs)
-        self.assertEqual(got.text(0).rstrip(), "Configured start page")
-        self.assertEqual(got.text(1).rstrip(), "See [OTHER.TXT] for more, not <OTHER.TXT>.")
-        self.assertEqual(got.attr(0, 0), text, got.attrs(0))
-        self.assertEqual(got.attr(1, 0), text, got.attrs(1))
-        self.assertEqual(got.attr(1, 8), box, got.attrs(1))        # inside [OTHER.TXT]
-        self.assertEqual(got.attr(1, 32), text, got.attrs(1))      # <OTHER.TXT> is no link now
-        self.assertEqual(got.attr(24, 10), status, got.attrs(24))
+        assert_configured_page(self, got, text, box, status)
         return got
 
     def test_set_hot_key_and_colours(self):

@@ -9,11 +9,11 @@ import os
 import unittest
 
 from freedos import Machine, dos_program, exit_code_line, main
-from expected import banner, walk
+from expected import CONFIGURED_START, assert_configured_page, banner, walk
 
 BUILD = os.environ.get("POPHELP_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
 SETTINGS = "KEY=Alt+H COLORS=70,1E,4F MARKS=[]"
-START = "Configured start page\r\nSee [OTHER.TXT] for more, not <OTHER.TXT>.\r\n"
+START = CONFIGURED_START
 SCRTEST_STATUS = "Press keys; Esc ends"
 ALT_H_BANNER = banner().replace(b"(Ctrl) BS", b"(Alt) H")
 
@@ -23,13 +23,7 @@ class Configured(unittest.TestCase):
         """Alt+H: the start page in these colours, its [link] selected."""
         m.keys("alt+h")
         got = m.wait_text("FILE: START.TXT")
-        self.assertEqual(got.text(0).rstrip(), "Configured start page")
-        self.assertEqual(got.text(1).rstrip(), "See [OTHER.TXT] for more, not <OTHER.TXT>.")
-        self.assertEqual(got.attr(0, 0), text, got.attrs(0))
-        self.assertEqual(got.attr(1, 0), text, got.attrs(1))
-        self.assertEqual(got.attr(1, 8), box, got.attrs(1))        # inside [OTHER.TXT]
-        self.assertEqual(got.attr(1, 32), text, got.attrs(1))      # <OTHER.TXT> is no link now
-        self.assertEqual(got.attr(24, 10), status, got.attrs(24))
+        assert_configured_page(self, got, text, box, status)
         return got
 
     def test_hot_key_colours_and_marks_set_by_popcfg(self):
