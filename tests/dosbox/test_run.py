@@ -63,7 +63,12 @@ class MakeRun(unittest.TestCase):
         # The DOSBox window, driven as the author would.
         s = screen.Interactive(root=tmp)
         s.display = display
-        s.wid = screen.wait_until("the DOSBox window", s._find_window, 60)
+        def window():
+            if run.poll() is not None:       # run.sh ended: say why, not just "no window"
+                self.fail("make run ended with exit code %s before its window showed: %s"
+                          % (run.returncode, run.stderr.read().decode()))
+            return s._find_window()
+        s.wid = screen.wait_until("the DOSBox window", window, 60)
         s.wait_text("Exit -- ESC", timeout=20, glyphs=glyphs)
         s.keys("ctrl+BackSpace")
         got = s.wait_text("FILE: START.TXT", timeout=20, glyphs=glyphs)
