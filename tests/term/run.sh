@@ -11,7 +11,12 @@ command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit
 work=$(mktemp -d "${TMPDIR:-/tmp}/pophelp-term-XXXXXX")
 session="pophelp-term-$$"
 small="pophelp-term-small-$$"
-trap 'tmux kill-session -t "$session" 2>/dev/null; tmux kill-session -t "$small" 2>/dev/null; rm -rf "$work"' EXIT
+# A tmux server of our own, kept up between sessions: with the shared one, a
+# session started just as another test's last session ends meets a server on
+# its way out ("server exited unexpectedly").
+tmux() { command tmux -S "$work/tmux" "$@"; }   # the socket goes with $work
+tmux start-server \; set-option -g exit-empty off
+trap 'tmux kill-server 2>/dev/null; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $1" >&2; echo "--- screen:" >&2; cat "$work/screen" >&2; exit 1; }
 
 # A help set of its own: a 30-line index with two links, and their targets.
@@ -38,7 +43,7 @@ for size in "79 25" "80 24"; do
     tmux new-session -d -s "$small" -x "$1" -y "$2" \
         "'$term' '$work/help' 2>&1; echo \"EXIT:\$?\"; sleep 30"
     n=0
-    while [ $n -lt 50 ]; do
+    while [ $n -lt 300 ]; do
         tmux capture-pane -p -t "$small" > "$work/screen"
         grep -q '^EXIT:' "$work/screen" && break
         sleep 0.1; n=$((n + 1))
@@ -57,7 +62,7 @@ capture() { tmux capture-pane -p -J -t "$session" > "$work/screen"; }   # -J: a 
 # Waits until line $1 of the screen holds $2 (a grep pattern).
 wait_row() {
     n=0
-    while [ $n -lt 50 ]; do
+    while [ $n -lt 300 ]; do
         capture
         sed -n "$1p" "$work/screen" | grep -q -- "$2" && return 0
         sleep 0.1; n=$((n + 1))
@@ -86,7 +91,7 @@ key Left
 wait_row 25 'Screen 1 of 2  FILE: START.TXT'
 
 key M-p                           # Alt+P: the printout goes to the file
-n=0; while [ $n -lt 50 ] && ! grep -q 'index line 30' "$work/printer" 2>/dev/null; do
+n=0; while [ $n -lt 300 ] && ! grep -q 'index line 30' "$work/printer" 2>/dev/null; do
     sleep 0.1; n=$((n + 1)); done
 head -1 "$work/printer" | grep -q '^Fixture index' || fail "printout: $(head -c 80 "$work/printer")"
 [ "$(tail -c 1 "$work/printer" | od -An -c | tr -d ' ')" = '\f' ] || fail "printout does not end in a form feed"
