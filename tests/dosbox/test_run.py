@@ -40,10 +40,12 @@ class MakeRun(unittest.TestCase):
                 f.write(data)
         before = tree(help_dir)
 
-        # An X server of our own; run.sh finds it through DISPLAY.
+        # An X server of our own; run.sh finds it through DISPLAY.  -noreset:
+        # else the server resets when our first xdotool call disconnects, and
+        # a DOSBox connecting just then cannot open the display.
         r, w = os.pipe()
         xvfb = subprocess.Popen(["timeout", "-k", "2", "120", "Xvfb", "-displayfd", str(w),
-                                 "-screen", "0", "800x600x24", "-nolisten", "tcp"],
+                                 "-screen", "0", "800x600x24", "-nolisten", "tcp", "-noreset"],
                                 pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                 start_new_session=True)
         os.close(w)
