@@ -4,6 +4,14 @@ import unittest
 
 from dosbox import Session, dos_program
 
+# The files PLATCHK.COM works on, as DOS names them ("\\" between parts):
+# the file to read, the one to write, a subdirectory, 8.3 names that longer
+# names are cut to, and names that are not 8.3 at all.
+FILES = [("CHECK.DAT", "0123456789"), ("OUT.DAT", ".........."), ("SUB\\X.TXT", "x"),
+         ("LONGNAME.DAT", "8.3 name"), ("LONGSUBD\\X.TXT", "x"),
+         ("A B.TXT", "not 8.3"), ("A.B.TXT", "not 8.3"), ("LONGFILENAME.TXT", "not 8.3")]
+
+
 # What PLATCHK.COM reports, in its order (see tests/dosbox/platchk.cpp).
 # The name-* and cwd-* lines are the table that tests/test_sim.cpp's
 # sim_names holds the simulated PC to.  FreeDOS differs in two lines:
@@ -113,13 +121,8 @@ class Platform(unittest.TestCase):
     def test_every_operation_against_dosbox(self):
         with Session() as s:
             s.put_file("PLATCHK.COM", dos_program("PLATCHK.COM"))
-            s.put("CHECK.DAT", "0123456789")
-            s.put("OUT.DAT", "..........")
-            s.put("SUB/X.TXT", "x")
-            s.put("LONGNAME.DAT", "8.3 name")
-            s.put("LONGSUBD/X.TXT", "x")
-            for name in ("A B.TXT", "A.B.TXT", "LONGFILENAME.TXT"):
-                s.put(name, "not 8.3")
+            for name, data in FILES:
+                s.put(name.replace("\\", "/"), data)
             self.assertTrue(s.run(["PLATCHK > OUT.TXT"]), s.log)
             out = (s.read("OUT.TXT") or b"").decode("latin-1").replace("\r\n", "\n")
             self.assertEqual(out, EXPECTED)

@@ -40,13 +40,8 @@ class Platform(unittest.TestCase):
         self.addCleanup(m.close)
         for name in ("PLATCHK.COM", "CRITCHK.COM"):
             m.put_file(name, dos_program(name))
-        m.put("CHECK.DAT", "0123456789")
-        m.put("OUT.DAT", "..........")
-        m.put("SUB\\X.TXT", "x")
-        m.put("LONGNAME.DAT", "8.3 name")
-        m.put("LONGSUBD\\X.TXT", "x")
-        for name in ("A B.TXT", "A.B.TXT", "LONGFILENAME.TXT"):
-            m.put(name, "not 8.3")
+        for name, data in dosbox_platform.FILES:
+            m.put(name, data)
         m.start(["PLATCHK > OUT.TXT", exit_code_line(0), "CRITCHK > CRIT.TXT", exit_code_line(1),
                  "ECHO after> AFTER.TXT", "ECHO --ready--"])
         m.wait_text("--ready--", timeout=30)
