@@ -80,33 +80,32 @@ endforeach()
 
 find_program(DOSBOX dosbox)
 find_package(Python3 COMPONENTS Interpreter)
-if(DOSBOX AND Python3_FOUND)
-  set(DOSBOX_ENV "POPHELP_SOURCE=${CMAKE_SOURCE_DIR};POPHELP_BUILD=${CMAKE_BINARY_DIR};POPHELP_DOS=${DOS_DIR}")
-  # tests/dosbox/test_NAME.py becomes the CTest test dosbox_NAME.
-  file(GLOB DOSBOX_TESTS CONFIGURE_DEPENDS tests/dosbox/test_*.py)
-  foreach(script ${DOSBOX_TESTS})
+set(DOS_TEST_ENV "POPHELP_SOURCE=${CMAKE_SOURCE_DIR};POPHELP_BUILD=${CMAKE_BINARY_DIR};POPHELP_DOS=${DOS_DIR}")
+
+# tests/DIR/test_NAME.py becomes the CTest test DIR_NAME, with the paths of
+# the source, the build and its DOS programs in its environment.
+function(dos_python_tests dir)
+  cmake_parse_arguments(T "" "" "PROPERTIES" ${ARGN})
+  file(GLOB scripts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${dir}/test_*.py)
+  foreach(script ${scripts})
     get_filename_component(name ${script} NAME_WE)
-    string(REGEX REPLACE "^test_" "dosbox_" name ${name})
+    string(REGEX REPLACE "^test_" "${dir}_" name ${name})
     add_test(NAME ${name} COMMAND ${Python3_EXECUTABLE} ${script})
-    # Only a backstop: each DOSBox session has a time limit of its own that
-    # fits its test, and a test that hits it fails naming that limit.
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${DOSBOX_ENV}" TIMEOUT 900)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${DOS_TEST_ENV}" ${T_PROPERTIES})
   endforeach()
+endfunction()
+
+# The DOSBox tests.  The timeout is only a backstop: each DOSBox session has
+# a time limit of its own that fits its test, and a test that hits it fails
+# naming that limit.
+if(DOSBOX AND Python3_FOUND)
+  dos_python_tests(dosbox PROPERTIES TIMEOUT 900)
 endif()
 
 # --------------------------------------------------------------- FreeDOS tests
-# tests/freedos/test_NAME.py becomes the CTest test freedos_NAME.  Each one
-# boots FreeDOS under QEMU; without a boot floppy (../shared/freedos/FDBOOT.IMG
-# beside the source tree, or $POPHELP_FREEDOS_IMG in ctest's environment) it
-# exits with 77: skipped.
+# Each one boots FreeDOS under QEMU; without a boot floppy (../shared/freedos/
+# FDBOOT.IMG beside the source tree, or $POPHELP_FREEDOS_IMG in ctest's
+# environment) it exits with 77: skipped.
 if(Python3_FOUND)
-  set(FREEDOS_ENV "POPHELP_SOURCE=${CMAKE_SOURCE_DIR};POPHELP_BUILD=${CMAKE_BINARY_DIR};POPHELP_DOS=${DOS_DIR}")
-  file(GLOB FREEDOS_TESTS CONFIGURE_DEPENDS tests/freedos/test_*.py)
-  foreach(script ${FREEDOS_TESTS})
-    get_filename_component(name ${script} NAME_WE)
-    string(REGEX REPLACE "^test_" "freedos_" name ${name})
-    add_test(NAME ${name} COMMAND ${Python3_EXECUTABLE} ${script})
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${FREEDOS_ENV}" TIMEOUT 180
-                         SKIP_RETURN_CODE 77)
-  endforeach()
+  dos_python_tests(freedos PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77)
 endif()
