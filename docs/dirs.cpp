@@ -65,13 +65,15 @@ void give_back_dirs() {
 
 // Before the directory of drive letter changes: its own is read first.
 static int16_t keep_drive_dir(char letter) {
-    if (!keeping || (kept_dir[0] && kept_dir[0] == letter)) return 1;
+    if (!keeping || kept_dir[0] == letter) return 1;
     give_back_kept();
-    char dir[DIR_SIZE] = {letter, ':', '\\', 0};
     crit_flag = 0;
-    int16_t ok = dos_get_cwd(dir + 3, (uint8_t)(letter - 'A' + 1));
+    int16_t ok = dos_get_cwd(kept_dir + 3, (uint8_t)(letter - 'A' + 1));
     if (crit_seen()) return 0;
-    if (ok) copy_bytes(dir, kept_dir, DIR_SIZE);   // (a drive that has none is refused below)
+    if (!ok) return 1;                   // no such drive: selecting it is refused next
+    kept_dir[0] = letter;
+    kept_dir[1] = ':';
+    kept_dir[2] = '\\';
     return 1;
 }
 

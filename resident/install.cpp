@@ -115,8 +115,8 @@ void tick_handler() {
 // of DOS's switcher: DOS's code lies below the first memory control block
 // or in the HMA, and DOS's stacks lie in its data segment.
 uint16_t inside_dos(interrupted at) {
-    uint32_t code = (uint32_t)at.cs * 16 + at.ip;
-    return at.ss == dos_seg || code < (uint32_t)first_mcb * 16 || code >= 0x100000;
+    uint16_t para = (uint16_t)(at.cs + (at.ip >> 4));   // wraps past 1 MiB: the HMA
+    return at.ss == dos_seg || para < first_mcb || para < at.cs;
 }
 
 // DOS's own console wait, and not its critical-error handler's.
