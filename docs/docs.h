@@ -38,6 +38,9 @@ struct file_block {
 extern file_block doc_file;
 extern char path_buf[84];
 extern int16_t crit_flag;
+// DOS 3.1 or later: its record of the last error can be read (59h) and put
+// back (5D0Ah).  Set at installation; until then failed opens are "not found".
+extern uint16_t has_error_calls;
 
 file_block *file_open(const char *name, uint16_t mode);
 int16_t file_fill(file_block *b);

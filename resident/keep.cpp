@@ -2,8 +2,7 @@
 // popup itself would change: the keys it has not read yet, the BIOS's record
 // of a Ctrl+Break, and DOS's record of its last error.
 #include "resident/resident.h"
-
-uint16_t has_error_calls;
+#include "docs/docs.h"
 
 // The keyboard buffer as it lies in the BIOS data area: head, tail, 16 keys.
 static uint8_t kept_keys[BDA_KBD_BUF + BDA_KBD_BUF_SIZE - BDA_KBD_HEAD];

@@ -45,7 +45,6 @@ void idle_handler();             // INT 28h, after old_int28 has run
 // points (count, chain, uncount).
 
 // ---------------------------------------------------------------- keep.cpp
-extern uint16_t has_error_calls;         // DOS 3.1 or later: 59h and 5D0Ah
 void keep_program_state();               // at the start of a popup
 void give_back_program_state();          // at its end
 

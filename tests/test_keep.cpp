@@ -99,8 +99,7 @@ TEST_F(keep, dos_keeps_the_programs_last_error) {
     steps.push_back(press(ESC));
     open_popup();
     EXPECT_TRUE(steps.empty());
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].find("MISSING.TXT"), std::string::npos) << boxes[0];
+    EXPECT_EQ(boxes, std::vector<std::string>{"MISSING.TXT: file not found"});
     dos_error now;
     dos_get_error(&now);
     EXPECT_EQ(now.ax, 6);
@@ -108,6 +107,27 @@ TEST_F(keep, dos_keeps_the_programs_last_error) {
     EXPECT_EQ(now.cx, 0x0100);
     EXPECT_EQ(now.di, 0x0042);
     EXPECT_EQ(now.es, 0x5000);
+}
+
+// An open that fails for another reason than a missing file says why: the
+// user is not sent looking for a file that is there.
+TEST_F(keep, a_failed_open_says_why) {
+    write_file(root, "SUB/README", "");
+    std::vector<int16_t> taken;             // the program's files fill DOS's table
+    for (int16_t h; (h = dos_open("C:\\START.TXT", OPEN_READ)) >= 0;) taken.push_back(h);
+    ASSERT_FALSE(taken.empty());
+    steps.push_back(press(ENTER));          // OTHER.TXT
+    open_popup();
+    EXPECT_EQ(boxes, std::vector<std::string>{"OTHER.TXT: too many open files"});
+    for (int16_t h : taken) dos_close(h);
+    boxes.clear();
+    write_file(root, "START.TXT", "<SUB> <NONE.TXT>\r\n");
+    steps.push_back(press(sim_ext(0x77)));  // Ctrl+Home: START.TXT anew
+    steps.push_back(press(ENTER));          // a directory
+    steps.push_back(press(sim_ext(0x50)));  // Down
+    steps.push_back(press(ENTER));          // a missing file
+    open_popup();
+    EXPECT_EQ(boxes, (std::vector<std::string>{"SUB: access denied", "NONE.TXT: file not found"}));
 }
 
 // DOS before 3.1 has no call to put the record back (the simulated DOS stops
