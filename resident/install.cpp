@@ -2,8 +2,10 @@
 // the bodies of the keyboard, timer-tick and DOS-idle handlers; popup entry.
 #include "resident/resident.h"
 #include "docs/docs.h"
+#include "viewer/viewer.h"
 
 uint16_t popup_request, popup_active, suspended;
+uint16_t request_age;                    // ticks a request has waited
 uint16_t disk_busy, video_busy;
 
 far_ptr indos_ptr;
@@ -73,6 +75,11 @@ const hook hooks[HOOK_COUNT] = {
     dos_keep(resident_paras);
 }
 
+static void raise_request() {
+    if (!popup_request) request_age = 0;
+    popup_request = 1;
+}
+
 static uint16_t shift_held() {
     return (peek_byte(BDA_SEG, BDA_SHIFT_FLAGS) & hot_shift) == hot_shift;
 }
@@ -91,15 +98,28 @@ int16_t key_handler() {
     // interrupt would be that one's.
     uint8_t busy = pic_in_service();
     if (!busy || (busy & IRQ1)) port_out(PIC_CMD, EOI);
-    if (!popup_active) popup_request = 1;
+    if (!popup_active) raise_request();
     return 0;
 }
 
 static uint16_t dos_byte(far_ptr p) { return peek_byte(p.seg, p.off); }
 
+// A request that cannot start soon (DOS reading the console through 3Fh
+// issues no idle interrupt, a long copy keeps DOS busy) is dropped with a
+// short tone: a viewer that jumped up later would take keys meant for the
+// program.
+constexpr uint16_t REQUEST_TICKS = 36;   // about two seconds
+
 void tick_handler() {
-    if (!hot_scan && !suspended && shift_held() && !popup_active) popup_request = 1;
-    if (!popup_request || dos_byte(indos_ptr) || dos_byte(crit_err_ptr) || disk_busy || video_busy) return;
+    tone_tick();
+    if (!hot_scan && !suspended && shift_held() && !popup_active) raise_request();
+    if (!popup_request) return;
+    if (++request_age > REQUEST_TICKS) {
+        popup_request = 0;
+        tone_start();
+        return;
+    }
+    if (dos_byte(indos_ptr) || dos_byte(crit_err_ptr) || disk_busy || video_busy) return;
     // Inside DOS even in the moments when both flags read 0 (on the way back
     // from its critical-error handler, into or out of a function).
     if (inside_dos(timer_caller)) return;

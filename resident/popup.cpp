@@ -37,7 +37,10 @@ void popup_run() {
 
 void viewer_popup() {
     uint8_t mode = video_mode();
-    if (mode != 3 && mode != 7) return;  // only the 80 x 25 text modes
+    if (mode != 3 && mode != 7) {        // only the 80 x 25 text modes:
+        tone_start();                    // the user hears that, and knows the next key is the program's
+        return;
+    }
     save_user_screen();
     if (get_dir(user_dir)) {
         keep_dirs();

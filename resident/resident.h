@@ -12,6 +12,7 @@ uint16_t find_resident(const char *signature);
 // ---------------------------------------------------------------- install.cpp
 // Gating flags and counters, shared with the interrupt entry points.
 extern uint16_t popup_request, popup_active, suspended;
+extern uint16_t request_age;
 extern uint16_t disk_busy, video_busy;
 
 extern far_ptr indos_ptr;

@@ -62,6 +62,19 @@ inline std::function<void()> press(uint16_t ax) {
     return [ax] { sim_key(ax); };
 }
 
+// The speaker's port 61h as the writes since mark left it: "on" while the
+// timer's output reaches it (bits 0 and 1), with the count of tone starts.
+struct speaker_log { int starts; bool on; };
+inline speaker_log speaker_since(size_t mark) {
+    speaker_log s{0, false};
+    for (size_t i = mark; i < sim_ports.size(); i++) {
+        if (!sim_ports[i].out) continue;
+        if (sim_ports[i].port == 0x43) s.starts++;
+        if (sim_ports[i].port == 0x61) s.on = (sim_ports[i].value & 3) == 3;
+    }
+    return s;
+}
+
 // ---------------------------------------------------------------- program state
 // What a fresh load finds: DOS does not clear memory, but the start-up code
 // clears the bss, so every variable of the resident shell starts at 0.

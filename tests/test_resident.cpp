@@ -346,6 +346,39 @@ TEST_F(resident_pc, idle_interrupt_starts_the_popup_only_in_dos_console_wait) {
     sim_hold_bios(0x13, false);
 }
 
+// DOS busy for long (reading the console through 3Fh issues no idle
+// interrupt; a long copy): a request that has not started within about two
+// seconds is dropped with one short tone, and no viewer comes up later to
+// take the keys typed for the program.  One that can start in time does.
+TEST_F(resident_pc, a_request_that_cannot_start_soon_is_dropped_with_a_tone) {
+    install();
+    run_app();
+    for (int free_at : {30, 0}) {
+        SCOPED_TRACE(free_at);
+        size_t mark = sim_ports.size();
+        sim_set_indos(1);
+        hot_key();
+        for (int t = 1; t <= 36; t++) {
+            if (t == free_at) sim_set_indos(0);
+            sim_tick();
+        }
+        EXPECT_EQ(speaker_since(mark).starts, 0) << "nothing yet";
+        sim_tick();
+        sim_set_indos(0);
+        for (int t = 0; t < 40; t++) sim_tick();
+        if (free_at) {
+            EXPECT_EQ(popups(), 1);
+        } else {
+            EXPECT_EQ(popups(), 1) << "no late popup";
+            EXPECT_EQ(popup_request, 0);
+            speaker_log s = speaker_since(mark);
+            EXPECT_EQ(s.starts, 1);
+            EXPECT_FALSE(s.on) << "ended by the timer";
+        }
+    }
+    EXPECT_EQ(sim_key_count(), 0);
+}
+
 // Inside DOS there are moments when InDOS and the critical-error flag both
 // read 0 (after its critical-error handler, on the way out of a function)
 // while DOS still runs on a stack of its own data: the tick waits.
