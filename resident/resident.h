@@ -62,5 +62,6 @@ void viewer_popup();
 uint8_t crit_handler(uint16_t ax, uint16_t di, uint16_t bp, uint16_t si);
 void set_own_psp();
 void restore_psp();
+uint16_t removable();                    // 1: every hooked vector still leads to us
 void try_remove();
 void remove_program();
