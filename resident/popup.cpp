@@ -25,6 +25,7 @@ void popup_run() {
     set_dta(own_dta);
     set_own_psp();
     viewer_popup();
+    end_viewer_breaks();
     restore_psp();
     set_dta(saved_dta);
     dos_set_vector(0x24, old_int24);
@@ -33,6 +34,9 @@ void popup_run() {
     dos_set_break(saved_break);
     give_back_program_state();
     if (quit_request) try_remove();
+    // With interrupts disabled to the interrupt's return: the program's
+    // break is its own again only once nothing of ours can call DOS.
+    give_back_break();
 }
 
 void viewer_popup() {
