@@ -52,6 +52,8 @@ extern uint16_t video_seg;
 extern uint16_t cga_snow;
 extern uint8_t saved_screen[4000];
 extern uint16_t save_row, save_col, save_shape;
+extern uint16_t page_start;              // offset of the page shown, from the BIOS at each popup
+extern uint8_t page_shown;
 
 void detect_adapter();
 int16_t ega_present();

@@ -100,6 +100,10 @@ extern char home_dir[DIR_SIZE], help_dir[DIR_SIZE], user_dir[DIR_SIZE];
 int16_t get_dir(char *buffer);
 int16_t set_dir(const char *path);
 int16_t enter_dir(const char *dir);
+// During a popup: the directories that set_dir changes are given back, each
+// drive's as it was, by give_back_dirs.
+void keep_dirs();
+void give_back_dirs();
 
 // ---------------------------------------------------------------- capture.cpp
 extern uint8_t capture[4000];

@@ -13,7 +13,7 @@ far_ptr psp_slots[2];
 uint16_t psp_slot_count;
 far_ptr own_dta;
 uint16_t resident_ss, resident_sp, resident_paras, resident_extra;
-far_ptr old_int09, old_int1c, old_int28, old_int10, old_int13;
+far_ptr old_int09, old_int1c, old_int28, old_int10, old_int13, old_int08;
 uint16_t saved_ss, saved_sp;
 
 constexpr uint16_t PIC_CMD = 0x20, EOI = 0x20;
@@ -35,9 +35,11 @@ TRANSIENT void find_psp_slots() {
     }
 }
 
-const hook hooks[5] = {
-    {0x1C, &old_int1c, isr::tick}, {0x28, &old_int28, isr::idle}, {0x09, &old_int09, isr::key},
-    {0x13, &old_int13, isr::disk}, {0x10, &old_int10, isr::video},
+// INT 08h last: it sees what the timer interrupted before DOS's own stack
+// switcher for hardware interrupts, installed at boot, runs behind it.
+const hook hooks[HOOK_COUNT] = {
+    {0x1C, &old_int1c, isr::tick},  {0x28, &old_int28, isr::idle}, {0x09, &old_int09, isr::key},
+    {0x13, &old_int13, isr::disk}, {0x10, &old_int10, isr::video}, {0x08, &old_int08, isr::timer},
 };
 
 [[noreturn]] TRANSIENT void go_resident() {
@@ -49,7 +51,10 @@ const hook hooks[5] = {
     dos_seg = indos_ptr.seg;
     // DOS's critical-error flag, set while its INT 24h handler runs (InDOS
     // is 0 then): the byte below InDOS from DOS 3 on, the byte after it before.
-    crit_err_ptr = far_ptr{(uint16_t)(indos_ptr.off + (dos_version() >= 3 ? -1 : 1)), dos_seg};
+    uint16_t version = dos_version();
+    uint8_t major = (uint8_t)version, minor = (uint8_t)(version >> 8);
+    crit_err_ptr = far_ptr{(uint16_t)(indos_ptr.off + (major >= 3 ? -1 : 1)), dos_seg};
+    has_error_calls = major > 3 || (major == 3 && minor >= 10);
     own_dta = get_dta();
     find_psp_slots();
     for (const hook &h : hooks) *h.old = dos_get_vector(h.num);
@@ -60,6 +65,10 @@ const hook hooks[5] = {
     // Nothing beyond the top of the popup stack: above it lies only what the
     // start-up used, and past the image memory that is not ours.
     if (resident_paras > resident_limit()) resident_paras = resident_limit();
+    // Handles inherited from the shell (a redirected banner among them) would
+    // keep their files unwritten, and DOS's file table entries taken, for as
+    // long as we stay.  A popup opens its files with our PSP, from handle 0.
+    for (int16_t h = 0; h < 20; h++) dos_close(h);
     // The start-up code takes no interrupt vectors, so there is none to give back.
     dos_keep(resident_paras);
 }
@@ -91,16 +100,23 @@ static uint16_t dos_byte(far_ptr p) { return peek_byte(p.seg, p.off); }
 void tick_handler() {
     if (!hot_scan && !suspended && shift_held() && !popup_active) popup_request = 1;
     if (!popup_request || dos_byte(indos_ptr) || dos_byte(crit_err_ptr) || disk_busy || video_busy) return;
-    // DOS running on a stack of its own data segment is inside DOS, even in
-    // the moments when both flags read 0 (on the way back from its
-    // critical-error handler, or out of a function).
-    if (tick_caller_ss == dos_seg) return;
+    // Inside DOS even in the moments when both flags read 0 (on the way back
+    // from its critical-error handler, into or out of a function).
+    if (inside_dos(timer_caller)) return;
     // Another interrupt being served (a keyboard handler that enabled
     // interrupts): a popup inside it would keep that one from ever ending.
     if (pic_in_service() & ~IRQ0) return;
     port_out(PIC_CMD, EOI);              // the popup runs inside the timer interrupt
     popup_request = 0;
     popup_enter();
+}
+
+// Decided from what the timer interrupted, for INT 1Ch may run on the stack
+// of DOS's switcher: DOS's code lies below the first memory control block
+// or in the HMA, and DOS's stacks lie in its data segment.
+uint16_t inside_dos(interrupted at) {
+    uint16_t para = (uint16_t)(at.cs + (at.ip >> 4));   // wraps past 1 MiB: the HMA
+    return at.ss == dos_seg || para < first_mcb || para < at.cs;
 }
 
 // DOS's own console wait, and not its critical-error handler's.

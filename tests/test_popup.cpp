@@ -197,7 +197,7 @@ TEST_F(resident_pc, the_popup_shows_on_the_adapter_found_at_start_up) {
         EXPECT_TRUE(std::equal(app_screen.begin(), app_screen.end(), sim_mem + at)) << "the application's screen back";
         int blanks = 0, shows = 0;
         for (size_t i = ports; i < sim_ports.size(); i++)
-            if (sim_ports[i].out && sim_ports[i].port == 0x3D8) (sim_ports[i].value == 0x25 ? blanks : shows)++;
+            if (sim_ports[i].out && sim_ports[i].port == 0x3D8) (sim_ports[i].value == 0x21 ? blanks : shows)++;
         EXPECT_EQ(blanks > 0, c.snow);
         EXPECT_EQ(shows, blanks);
     }

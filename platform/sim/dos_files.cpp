@@ -34,6 +34,8 @@ void sim_reset_files() {
     sim_last_open_psp = 0;
 }
 
+bool sim_handle_open(int h) { return h >= 0 && h < MAX_HANDLES && handles[h].open; }
+
 int sim_open_handles() {
     int n = 0;
     for (auto &h : handles) n += h.open && h.from_open;
@@ -55,8 +57,9 @@ static dev device_named(const sim_path &p) {
     return dev::none;
 }
 
+// The lowest free handle, as DOS gives them.
 static int16_t new_handle(const handle &h) {
-    for (int i = 5; i < MAX_HANDLES; i++)
+    for (int i = 0; i < MAX_HANDLES; i++)
         if (!handles[i].open) {
             handles[i] = h;
             sim_last_open_psp = sim_get_current_psp();
@@ -65,7 +68,17 @@ static int16_t new_handle(const handle &h) {
     return -1;                           // too many open files
 }
 
+static int16_t open_named(const char *path, uint8_t mode);
+
+// A failed open leaves DOS's record of the last error: file not found
+// (class 8, action 3, locus 2: a block device).
 int16_t dos_open(const char *path, uint8_t mode) {
+    int16_t h = open_named(path, mode);
+    if (h < 0) sim_last_error = dos_error{2, 0x0803, 0x0200, 0, 0, 0, 0, 0, 0, 0, 0};
+    return h;
+}
+
+static int16_t open_named(const char *path, uint8_t mode) {
     if (sim_fault_check(sim_op::open).fail) return -1;
     sim_path p;
     if (mode > 2 || !sim_parse_path(path, p)) return -1;
