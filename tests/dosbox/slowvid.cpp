@@ -2,7 +2,10 @@
 // (INT 10h AH=0Eh) it enables interrupts and waits until the timer has
 // ticked once or twice before it chains to the handler it found, as a
 // screen reader or a slow video driver may: timer ticks arrive while the
-// video call is still in progress.  Every other function passes at once.
+// video call is still in progress.  Only calls with BL = 5Ah are slowed
+// (BL, the colour in graphics modes, means nothing in text modes), as
+// TTYROW.COM makes them: the console output of DOS and the shell keeps its
+// pace.  Every other call passes at once.
 // Loaded before PopHelp, it sits below PopHelp's INT 10h hook, so a count
 // of the calls in progress that drops before the chained call returns lets
 // a popup in halfway through a character.  Stays resident; prints
@@ -14,6 +17,8 @@ asm(".pushsection .text\n"
     ".code16\n"
     ".globl slow_video\n"
     "slow_video:\n"
+    "  cmpw $0x5a, %bx\n"          // page 0, the marker
+    "  jne 2f\n"
     "  cmpb $0x0e, %ah\n"
     "  jne 2f\n"
     "  pushw %ax\n"

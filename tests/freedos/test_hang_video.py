@@ -1,11 +1,12 @@
-"""FreeDOS: the hot key while a BIOS video call is in progress.  SLOWVID,
-loaded before PopHelp, enables interrupts inside each teletype call (INT 10h
-AH=0Eh) and waits for a tick before it chains on; TTYROW writes the row
-"see <START.TXT> here" that way, with interrupts disabled between the
-calls, then waits for a key through the BIOS.  The hot key comes while the
-row is being written: the popup must wait until the row is whole, so the
-viewer shows the screen as the document NONAME with the row's link
-selected, and Esc gives back the row with the cursor at its end.  A popup
+"""FreeDOS: the hot key while a BIOS video call is in progress. SLOWVID, loaded
+before PopHelp, enables interrupts inside each teletype call (INT 10h
+AH=0Eh) that TTYROW makes and waits for a tick before it chains on; TTYROW
+writes the row "see <START.TXT> here" that way once Ctrl is held, with
+interrupts disabled between the calls, then waits for a key through the
+BIOS. So the Ctrl of the hot key starts the row and its Backspace comes
+while the row is being written: the popup must wait until the row is whole,
+so the viewer shows the screen as the document NONAME with the row's link
+selected, and Esc gives back the row with the cursor at its end. A popup
 inside a video call would show a cut row, no link in it."""
 import unittest
 
@@ -38,9 +39,10 @@ class SlowVideoHandler(Scenario):
                      programs=PROGRAMS + ("SLOWVID.COM", "TTYROW.COM"))
         self.type_line("TTYROW")
         self.key("Return")
-        # The hot key once the row has begun and well before its link is whole.
-        self.wait_for(lambda sc: 0 < len(sc.text(0).rstrip()) < LINK[1] and
-                      ROW.startswith(sc.text(0).rstrip()), "the row begun", settled=False)
+        cleared = [(0x20, PLAIN)] * 2000
+        got = self.expect(cleared, "TTYROW's cleared screen")
+        self.assertEqual(got.cursor, (0, 0))
+        # Ctrl starts the row; Backspace follows while it is being written.
         self.key("ctrl+BackSpace")
         self.expect(noname(), "NONAME with the whole row, its link selected", timeout=15)
         self.key("Escape")
