@@ -25,8 +25,9 @@ class HeldCtrlBehindASlowKeyboardHandler(Scenario):
         self.session(["SLOWKEY", "CD HELP", "\\POPHELP", "CD \\"], programs=PROGRAMS + ("SLOWKEY.COM",))
         app = self.start_app("B")
         self.m.key_down("ctrl")
-        self.m.key_down("BackSpace")
-        self.m.key_up("BackSpace")
+        # Backspace released a moment after its press (QEMU times the hold),
+        # so that the release reaches SLOWKEY while the request is pending.
+        self.m.keys("BackSpace", hold=1)
         self.expect(page(0, 2), "the first page, Ctrl still down")
         self.m.key_up("ctrl")
         self.key("Down")
