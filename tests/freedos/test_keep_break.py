@@ -59,14 +59,13 @@ class BreakInTheViewer(Scenario):
 
     def test_bios_break_flag_as_the_program_left_it(self):
         # BRKBIT sets the flag (S) or clears it, waits for a key through the
-        # BIOS and prints the flag it finds afterwards.
-        cases = [("", True, "0"), ("S", True, "1"), ("S", False, "1")]
-        self.session(["CD HELP", "\\POPHELP", "CD \\", "CLS"] + ["BRKBIT " + arg for arg, _, _ in cases],
-                     programs=("POPHELP.COM", "BRKBIT.COM"), wait="waiting")
-        for n, (arg, press_break, flag) in enumerate(cases):
+        # BIOS and prints the flag it finds afterwards.  A session each: a
+        # break that reaches DOS ends the batch file.
+        for arg, press_break, flag in [("", True, "0"), ("S", True, "1"), ("S", False, "1")]:
             with self.subTest(arg=arg, press_break=press_break):
-                before = self.wait_for(lambda sc: rows(sc).count("waiting") == n + 1,
-                                       "BRKBIT %s waiting" % arg)
+                self.session(["CD HELP", "\\POPHELP", "CD \\", "BRKBIT " + arg],
+                             programs=("POPHELP.COM", "BRKBIT.COM"), wait="waiting")
+                before = self.wait_for(lambda sc: "waiting" in rows(sc), "BRKBIT %s waiting" % arg)
                 if press_break:
                     self.popup_with_break()
                 else:
@@ -75,9 +74,9 @@ class BreakInTheViewer(Scenario):
                 self.key("Escape")
                 self.expect_same(before, "the program's screen after Esc")
                 self.key("x")
-                got = self.wait_for(lambda sc: len(answers(sc)) == n + 1, "BRKBIT's answer")
-                self.assertEqual(answers(got)[-1], "break flag " + flag)
-
+                got = self.wait_for(lambda sc: answers(sc), "BRKBIT's answer")
+                self.assertEqual(answers(got), ["break flag " + flag])
+                self.doCleanups()
 
 if __name__ == "__main__":
     main()
