@@ -3,6 +3,7 @@ tests/dosbox/scenario_help/ in A:\\HELP, our DOS programs in A:\\, and the
 expected screens of tests/common/expected.py compared cell for cell with
 video memory.  Every step waits for an exact expected screen."""
 import re
+import time
 import unittest
 
 from freedos import EXACT, Machine, dos_program
@@ -34,6 +35,20 @@ def at_prompt(sc, typed=""):
 DOS_PROMPT = "(A)bort, (I)gnore, (R)etry, (F)ail?"
 
 
+def with_settings(config_sys, settings):
+    """A CONFIG.SYS (bytes) with the settings ({"FILES": "8"}) in place of
+    its own lines of those names, or added at its end."""
+    lines, done = [], set()
+    for line in config_sys.decode("latin-1").splitlines():
+        name = line.split("=", 1)[0].strip().upper()
+        if name in settings:
+            line = "%s=%s" % (name, settings[name])
+            done.add(name)
+        lines.append(line)
+    lines += ["%s=%s" % (k, v) for k, v in settings.items() if k not in done]
+    return "".join(line + "\r\n" for line in lines)
+
+
 def last_index(sc):
     """The lowest row with something on it."""
     rows = [t.rstrip() for t in sc.texts()]
@@ -47,10 +62,11 @@ def last_row(sc):
 class Scenario(unittest.TestCase):
     """A test case with helpers for one FreeDOS session of the scenario."""
 
-    def session(self, commands, programs=PROGRAMS, files=None, wait=READY, **machine):
+    def session(self, commands, programs=PROGRAMS, files=None, wait=READY, config=None, **machine):
         """Boots with POPHELP and the test programs in A:\\, the help set in
         A:\\HELP and files ({name: data}), runs the commands and waits for the
-        output line wait after them.  machine: Machine's options."""
+        output line wait after them.  config: settings ({"FILES": "8"}) put
+        into the boot disk's own CONFIG.SYS.  machine: Machine's options."""
         m = Machine(**machine)
         self.addCleanup(m.close)
         for name in programs:
@@ -58,6 +74,8 @@ class Scenario(unittest.TestCase):
         m.put_tree("HELP", HELP_SET)
         for name, data in (files or {}).items():
             m.put(name, data)
+        if config:
+            m.put("CONFIG.SYS", with_settings(m.read("CONFIG.SYS") or b"", config))
         self.m = m
         m.start(commands + ["ECHO " + READY])
         m.wait_text(wait, timeout=30)     # (batch lines are not echoed)
@@ -147,3 +165,32 @@ class Scenario(unittest.TestCase):
         verdict, typed = self.app_verdict(keys)
         self.assertEqual(verdict, b"OK\r\n")
         self.assertEqual(typed, b"D 78\r\nB 1579\r\n")
+
+    def wait_bda(self, test, what, timeout=10):
+        """Waits until test(BIOS data area) holds; returns that data area."""
+        end = time.time() + timeout
+        while True:
+            bda = self.m.bda()
+            if test(bda):
+                return bda
+            if time.time() > end:
+                self.fail("timed out after %g s waiting for %s" % (timeout, what))
+            time.sleep(0.02)
+
+
+def rows_after(sc, text):
+    """The rows below the last row that ends with text, up to the last row
+    with something on it, trailing blanks cut (a program's output after its
+    command line or its own prompt)."""
+    rows = [t.rstrip() for t in sc.texts()]
+    mine = [i for i, t in enumerate(rows) if t.endswith(text)]
+    if not mine:
+        return None
+    return rows[mine[-1] + 1:last_index(sc) + 1]
+
+
+def keys_buffered(bda):
+    """How many keys wait in the BIOS's keyboard buffer."""
+    head, tail = (int.from_bytes(bda[o:o + 2], "little") for o in (0x1A, 0x1C))
+    start, end = (int.from_bytes(bda[o:o + 2], "little") for o in (0x80, 0x82))
+    return ((tail - head) % (end - start)) // 2

@@ -441,6 +441,18 @@ class Machine:
             self._command("send-key", keys=[{"type": "qcode", "data": k} for k in qcodes(name)],
                           **{"hold-time": hold})
 
+    def key_down(self, name):
+        """Presses a key ("ctrl", "BackSpace", "alt+t") and keeps it down."""
+        self._key_events(qcodes(name), True)
+
+    def key_up(self, name):
+        """Releases a key that key_down pressed (a combination in reverse order)."""
+        self._key_events(list(reversed(qcodes(name))), False)
+
+    def _key_events(self, codes, down):
+        self._command("input-send-event", events=[
+            {"type": "key", "data": {"down": down, "key": {"type": "qcode", "data": k}}} for k in codes])
+
     def type(self, text, hold=30):
         """Types the characters of text (US keyboard)."""
         for ch in text:
