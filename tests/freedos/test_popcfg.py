@@ -85,8 +85,8 @@ class Configured(unittest.TestCase):
         vectors, blocks = walk(m.read("M3.TXT").decode("latin-1"))
         first_psp, second_psp = first[0][0x09][0], vectors[0x09][0]
         self.assertNotEqual(second_psp, first_psp)
-        self.assertEqual(len([b for b in blocks if b[2] == first_psp]), 2, blocks)
-        self.assertEqual(len([b for b in blocks if b[2] == second_psp]), 2, blocks)
+        self.assertEqual(len([b for b in blocks if b[2] == first_psp]), 1, blocks)   # the program block: the environment went back
+        self.assertEqual(len([b for b in blocks if b[2] == second_psp]), 1, blocks)
 
 
 class Diskette(unittest.TestCase):
