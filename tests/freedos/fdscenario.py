@@ -1,11 +1,11 @@
-"""Shared pieces of the FreeDOS scenario tests: PopHelp with the help set of
+"""Shared pieces of the real-DOS scenario tests (FreeDOS and MS-DOS 4.00): PopHelp with the help set of
 tests/dosbox/scenario_help/ in A:\\HELP, our DOS programs in A:\\, and the
 expected screens of tests/common/expected.py compared cell for cell with
 video memory.  Every step waits for an exact expected screen."""
 import re
 import unittest
 
-from freedos import EXACT, Machine, dos_program
+from freedos import DOS, EXACT, Machine, dos_program
 from expected import APP_CURSOR, HELP_SET, READY, app_screen
 
 PROGRAMS = ("POPHELP.COM", "TESTAPP.COM", "MCBWALK.COM")
@@ -30,8 +30,16 @@ def at_prompt(sc, typed=""):
     return found is not None and found.end() == len(head)
 
 
-# DOS's own critical-error prompt, as this DOS words it.
-DOS_PROMPT = "(A)bort, (I)gnore, (R)etry, (F)ail?"
+# DOS's own critical-error prompt as a row shows it, the column of the
+# cursor while it waits for the answer, and its first word.
+DOS_PROMPT = DOS.crit_prompt.rstrip()
+DOS_PROMPT_COLUMN = len(DOS.crit_prompt)
+DOS_PROMPT_START = DOS_PROMPT.split(",")[0]
+
+
+def dos_asks(sc):
+    """The last row is the start of DOS's critical-error prompt."""
+    return last_row(sc).startswith(DOS_PROMPT_START)
 
 
 def last_index(sc):
@@ -45,7 +53,7 @@ def last_row(sc):
 
 
 class Scenario(unittest.TestCase):
-    """A test case with helpers for one FreeDOS session of the scenario."""
+    """A test case with helpers for one real-DOS session of the scenario."""
 
     def session(self, commands, programs=PROGRAMS, files=None, wait=READY, **machine):
         """Boots with POPHELP and the test programs in A:\\, the help set in
@@ -112,6 +120,21 @@ class Scenario(unittest.TestCase):
         for n in range(0, len(line), 3):
             self.m.type(line[n:n + 3], hold=10)
             self.wait_for(lambda sc: at_prompt(sc, line[:n + 3]), "%r typed" % line[:n + 3])
+
+    def key_to_shell(self, key="ctrl+BackSpace"):
+        """key (the hot key) at the prompt, after an x: the shell gets it (a
+        row and cursor as its line editor leaves them: FreeCOM echoes 7Fh,
+        MS-DOS's rubs out the x), then its line is emptied again."""
+        row = self.screen().cursor[0]
+        self.type_line("x")
+        self.key(key)
+        want = DOS.after_7f("x")
+        got = self.wait_for(lambda sc: sc.text(row).rstrip() == "A:\\>" + want
+                            and sc.cursor == (row, 4 + len(want)), "%s taken by the shell" % key)
+        if want:
+            self.key(*(["Escape"] if DOS.esc_clears_line else ["BackSpace"] * len(want)))
+            self.wait_for(lambda sc: at_prompt(sc) and sc.cursor == (row, 4), "the line emptied")
+        return got
 
     def command(self, line, timeout=15):
         """Types a command line at the prompt, waits until the shell has it

@@ -41,15 +41,11 @@ class Resident(Scenario):
         self.command("P2")           # a second start
         self.command("W2")
 
-        # Alt+S: the shell gets the hot key (FreeCOM echoes its 7Fh), until
-        # PopHelp is started again.
+        # Alt+S: the shell gets the hot key (FreeCOM echoes its 7Fh, MS-DOS
+        # rubs out the character before it), until PopHelp is started again.
         self.command("CLS")
         self.popup_and("alt+s", self.screen())
-        prompt = self.screen()
-        self.key("ctrl+BackSpace")
-        got = self.wait_for(lambda sc: sc.text(prompt.cursor[0]).rstrip() == "A:\\>\x7f", "the hot key echoed by the shell")
-        self.assertEqual(got.cursor, (prompt.cursor[0], 5))
-        self.key("Escape")                             # the shell clears its line
+        self.key_to_shell()
         self.command("P3")
         self.command("CLS")
         self.popup_and("alt+t", self.screen())         # removed
