@@ -65,20 +65,25 @@ class Dos:
         current drive."""
         if self.errorlevel_variable:
             return "ECHO %%ERRORLEVEL%% >\\RC%d.TXT" % index
-        # Only IF ERRORLEVEL n (true for codes of n and above): the digits
-        # one after the other, each the highest n that holds, no leading
-        # zeros; internal commands leave the exit code alone.
-        digits = "1 2 3 4 5 6 7 8 9"
+        # Only IF ERRORLEVEL n (true for codes of n and above; n is taken
+        # modulo 256): the digits one after the other, each the highest that
+        # holds, no leading zeros, no n above 255; internal commands leave
+        # the exit code alone.
+        digits, low = "1 2 3 4 5 6 7 8 9", "1 2 3 4 5"
         return "\r\n".join([
             "SET RCH=",
             "FOR %%d IN (1 2) DO IF ERRORLEVEL %%d00 SET RCH=%%d",
             "SET RCT=",
             'IF NOT "%RCH%"=="" SET RCT=%RCH%0',
-            "FOR %%d IN (" + digits + ") DO IF ERRORLEVEL %RCH%%%d0 SET RCT=%RCH%%%d",
+            "SET RCL=" + digits,
+            'IF "%RCH%"=="2" SET RCL=' + low,
+            "FOR %%d IN (%RCL%) DO IF ERRORLEVEL %RCH%%%d0 SET RCT=%RCH%%%d",
             "SET RCU=%RCT%0",
-            "FOR %%d IN (" + digits + ") DO IF ERRORLEVEL %RCT%%%d SET RCU=%RCT%%%d",
+            "SET RCL=" + digits,
+            'IF "%RCT%"=="25" SET RCL=' + low,
+            "FOR %%d IN (%RCL%) DO IF ERRORLEVEL %RCT%%%d SET RCU=%RCT%%%d",
             "ECHO %%RCU%% >\\RC%d.TXT" % index,
-            "SET RCH=", "SET RCT=", "SET RCU="])
+            "SET RCH=", "SET RCT=", "SET RCU=", "SET RCL="])
 
 
 FREEDOS = Dos(
