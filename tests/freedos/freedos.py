@@ -147,8 +147,9 @@ MSDOS = Dos(
     # The image has no CONFIG.SYS (FILES=8: five files of a program's fill
     # DOS's table); Machine(config=...) writes one.
     keeps_config=False,
-    # IO.SYS takes a FAT16 partition as C: only with an OEM name it trusts
-    # (mformat's is not one).
+    # The OEM name MS-DOS 4.0's own FORMAT writes into a partition's boot
+    # sector: IO.SYS judges the boot sector's fields by it (an mformat name
+    # was seen refused; on this 16 MB disk every name tried worked).
     hard_disk_oem=b"MSDOS4.0",
 )
 

@@ -1,4 +1,4 @@
-"""FreeDOS scenario: real critical errors inside a popup.  Drive B: has no
+"""Real-DOS scenario: real critical errors inside a popup.  Drive B: has no
 diskette, so a link to a document on B: and the link <CD B:\\> make DOS raise
 INT 24h ("general failure" on this DOS): PopHelp's own box shows, DOS asks
 nothing, and the view is back after a key.  After Esc the application's

@@ -1,4 +1,4 @@
-"""FreeDOS scenario: PopHelp resident on a real DOS.  What it keeps
+"""Real-DOS scenario: PopHelp resident on a real DOS.  What it keeps
 (MCBWALK.COM: its five vectors, its environment and program blocks), the
 popup at the prompt, a second start that prints the banner and changes
 nothing, Alt+S handing the hot key to the shell until a new start, Alt+T

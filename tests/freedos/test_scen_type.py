@@ -1,4 +1,4 @@
-"""FreeDOS scenario: the hot key during a long TYPE to the screen.  The popup
+"""Real-DOS scenario: the hot key during a long TYPE to the screen.  The popup
 comes between two of TYPE's writes and shows the start page exactly; after
 Esc TYPE goes on, and its last lines stand on the screen as in the file."""
 import unittest
