@@ -97,9 +97,11 @@ TEST_F(MsgBoxTest, EveryErrorText) {
         "sector not found", "printer out of paper", "write error", "read error",
         "general failure", "bad File Allocation Table", "file not found", "close error",
         "unknown error", "device name", "no such directory", "invalid drive",
-        "not enough memory", "no such drive", "program terminated",
+        "not enough memory", "no such drive", "program terminated", "",
+        "too many open files", "access denied",
     };
-    for (int i = 0; i <= 22; i++) {
+    for (int i = 0; i <= 25; i++) {
+        if (i == 23) continue;
         SCOPED_TRACE(i);
         polls = 0;
         error_box("A", (int16_t)i);
@@ -111,7 +113,7 @@ TEST_F(MsgBoxTest, EveryErrorText) {
 }
 
 TEST_F(MsgBoxTest, OutOfRangeIndexShowsUnknownError) {
-    for (int16_t index : {(int16_t)23, (int16_t)-1, (int16_t)1000, (int16_t)-32768}) {
+    for (int16_t index : {(int16_t)23, (int16_t)26, (int16_t)-1, (int16_t)1000, (int16_t)-32768}) {
         SCOPED_TRACE(index);
         polls = 0;
         error_box("FILE.TXT", index);
