@@ -113,6 +113,9 @@ FREEDOS = Dos(
     # enabled gets back from this DOS and BIOS: the kernel leaves INT 13h to
     # the BIOS, whose IRET gives back the caller's flags.
     disk_if=1,
+    # TYPE to the screen leaves DOS (InDOS 0) between its writes often
+    # enough that a hot key waiting for that is served within its time.
+    type_leaves_dos_free=True,
     # The image's CONFIG.SYS (FILES=20) is kept; Machine(config=...) adds lines.
     keeps_config=True,
     # Any OEM name in a FAT16 partition's boot sector will do.
@@ -144,6 +147,10 @@ MSDOS = Dos(
     # disabled, so that a program that then waits for a tick waits forever,
     # with no resident program involved.
     disk_if=0,
+    # COMMAND.COM's TYPE writes the file in large pieces: InDOS was set at
+    # all but 1 of 570 instants sampled during one, so a hot key is mostly
+    # dropped after its two seconds, served only if a tick hits a gap.
+    type_leaves_dos_free=False,
     # The image has no CONFIG.SYS (FILES=8: five files of a program's fill
     # DOS's table); Machine(config=...) writes one.
     keeps_config=False,
