@@ -33,8 +33,8 @@ void render_page(int16_t line, int16_t offset);
 constexpr int16_t ERR_WRITE = 10, ERR_READ = 11, ERR_BAD_FAT = 13, ERR_NOT_FOUND = 14,
                   ERR_CLOSE = 15, ERR_UNKNOWN = 16, ERR_DEVICE = 17, ERR_NO_DIR = 18,
                   ERR_BAD_DRIVE = 19, ERR_NO_MEMORY = 20, ERR_NO_DRIVE = 21, ERR_TERMINATED = 22,
-                  ERR_TOO_MANY_FILES = 24, ERR_ACCESS_DENIED = 25;
-constexpr int16_t ERR_COUNT = 26;        // 0-22 and 24-25 shown, 23 is the empty subject
+                  ERR_TOO_MANY_FILES = 24, ERR_ACCESS_DENIED = 25, ERR_HOOKED_AFTER = 26;
+constexpr int16_t ERR_COUNT = 27;        // 0-22 and 24-26 shown, 23 is the empty subject
 constexpr int16_t ERR_EMPTY_SUBJECT = 23;
 extern const char *const error_texts[ERR_COUNT];
 extern char msg_text[82];

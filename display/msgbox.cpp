@@ -34,6 +34,7 @@ const char *const error_texts[ERR_COUNT] = {
     "",
     "too many open files",
     "access denied",
+    "cannot be removed: a program hooked in after it",
 };
 
 char msg_text[82];

@@ -25,6 +25,7 @@ void popup_run() {
     set_dta(own_dta);
     set_own_psp();
     viewer_popup();
+    end_viewer_breaks();
     restore_psp();
     set_dta(saved_dta);
     dos_set_vector(0x24, old_int24);
@@ -33,6 +34,9 @@ void popup_run() {
     dos_set_break(saved_break);
     give_back_program_state();
     if (quit_request) try_remove();
+    // With interrupts disabled to the interrupt's return: the program's
+    // break is its own again only once nothing of ours can call DOS.
+    give_back_break();
 }
 
 void viewer_popup() {
@@ -49,6 +53,9 @@ void viewer_popup() {
             int16_t k = viewer_loop();
             suspended = k == key::ALT_S;
             quit_request = k == key::ALT_T;
+            // Said while the viewer still shows: the user must not believe
+            // the memory free.
+            if (quit_request && !removable()) error_box("PopHelp", ERR_HOOKED_AFTER);
         }
         // Every drive's directory as the program left it, then its drive
         // (also when the help directory's drive was selected and its
@@ -80,15 +87,19 @@ void restore_psp() {
 
 // Removal undoes the hooks only while every vector still leads to us; they
 // are checked in the opposite order of installation.
+uint16_t removable() {
+    for (int16_t i = HOOK_COUNT - 1; i >= 0; i--)
+        if (!same_far(dos_get_vector(hooks[i].num), isr_address(hooks[i].entry))) return 0;
+    return 1;
+}
+
 void try_remove() {
-    for (int16_t i = HOOK_COUNT - 1; i >= 0; i--) {
-        if (!same_far(dos_get_vector(hooks[i].num), isr_address(hooks[i].entry))) {
-            quit_request = 0;            // another program hooked in after us: stay, inert
-            suspended = 1;
-            return;
-        }
+    if (removable()) {
+        remove_program();
+        return;
     }
-    remove_program();
+    quit_request = 0;                    // another program hooked in after us: stay, inert
+    suspended = 1;
 }
 
 void remove_program() {

@@ -46,8 +46,10 @@ void idle_handler();             // INT 28h, after old_int28 has run
 // points (count, chain, uncount).
 
 // ---------------------------------------------------------------- keep.cpp
-void keep_program_state();               // at the start of a popup
+void keep_program_state();               // at the start of a popup, before any DOS call
+void end_viewer_breaks();                // as the viewer ends, before the program's handlers are back
 void give_back_program_state();          // at its end
+void give_back_break();                  // after the last DOS call; leaves interrupts disabled
 
 // ---------------------------------------------------------------- popup.cpp
 extern far_ptr old_int24, old_int1b, old_int23;
@@ -62,5 +64,6 @@ void viewer_popup();
 uint8_t crit_handler(uint16_t ax, uint16_t di, uint16_t bp, uint16_t si);
 void set_own_psp();
 void restore_psp();
+uint16_t removable();                    // 1: every hooked vector still leads to us
 void try_remove();
 void remove_program();

@@ -123,7 +123,8 @@ TEST_F(check, second_start_installs_nothing) {
     for (int i = 0; i < HOOK_COUNT; i++) vecs[i] = sim_vector(HOOKED[i]);
     EXPECT_EQ(sim_run(startup_sequence), sim_end::exited);
     EXPECT_EQ(sim_console,
-              "PopHelp -- memory-resident help viewer\r\n  Start --  (Ctrl) BS\r\n  Exit -- ESC");
+              "PopHelp -- memory-resident help viewer\r\n  Start --  (Ctrl) BS\r\n  Exit -- ESC"
+              "\r\n  The resident copy was asleep: it takes the hot key again");
     EXPECT_EQ(sim_copy_suspended(asleep), 0);
     for (int i = 0; i < HOOK_COUNT; i++) EXPECT_TRUE(same_far(sim_vector(HOOKED[i]), vecs[i])) << i;
     auto after = sim_mcb_chain();

@@ -243,6 +243,7 @@ TEST_F(resident_pc, alt_t_with_intact_vectors_removes_the_program) {
     hot_key();
     sim_tick();
     EXPECT_TRUE(steps.empty());
+    EXPECT_EQ(boxes, std::vector<std::string>{});
     for (int i = 0; i < HOOK_COUNT; i++) EXPECT_TRUE(same_far(sim_vector(HOOKED[i]), before[i])) << i;
     EXPECT_TRUE(observe() == app) << "the application's state is back first";
     auto chain = sim_mcb_chain();
@@ -273,6 +274,8 @@ TEST_F(resident_pc, alt_t_after_a_vector_was_taken_over_suspends) {
         hot_key();
         sim_tick();
         EXPECT_TRUE(steps.empty());
+        EXPECT_EQ(boxes, std::vector<std::string>{"cannot be removed: a program hooked in after it"})
+            << "said before the viewer closes";
         EXPECT_EQ(suspended, 1);
         EXPECT_EQ(quit_request, 0);
         EXPECT_TRUE(same_far(sim_vector(HOOKED[i]), taken));

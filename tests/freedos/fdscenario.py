@@ -3,9 +3,10 @@ tests/dosbox/scenario_help/ in A:\\HELP, our DOS programs in A:\\, and the
 expected screens of tests/common/expected.py compared cell for cell with
 video memory.  Every step waits for an exact expected screen."""
 import re
+import time
 import unittest
 
-from freedos import DOS, EXACT, Machine, dos_program
+from freedos import DOS, EXACT, Machine, dos_program, with_settings  # noqa: F401
 from expected import APP_CURSOR, HELP_SET, READY, app_screen
 
 PROGRAMS = ("POPHELP.COM", "TESTAPP.COM", "MCBWALK.COM")
@@ -55,11 +56,12 @@ def last_row(sc):
 class Scenario(unittest.TestCase):
     """A test case with helpers for one real-DOS session of the scenario."""
 
-    def session(self, commands, programs=PROGRAMS, files=None, wait=READY, **machine):
+    def session(self, commands, programs=PROGRAMS, files=None, wait=READY, config=None, **machine):
         """Boots with POPHELP and the test programs in A:\\, the help set in
         A:\\HELP and files ({name: data}), runs the commands and waits for the
-        output line wait after them.  machine: Machine's options."""
-        m = Machine(**machine)
+        output line wait after them.  config: settings ({"FILES": "8"}) for
+        the boot disk's CONFIG.SYS (Machine's).  machine: Machine's options."""
+        m = Machine(config=config, **machine)
         self.addCleanup(m.close)
         for name in programs:
             m.put_file(name, dos_program(name))
@@ -170,3 +172,32 @@ class Scenario(unittest.TestCase):
         verdict, typed = self.app_verdict(keys)
         self.assertEqual(verdict, b"OK\r\n")
         self.assertEqual(typed, b"D 78\r\nB 1579\r\n")
+
+    def wait_bda(self, test, what, timeout=10):
+        """Waits until test(BIOS data area) holds; returns that data area."""
+        end = time.time() + timeout
+        while True:
+            bda = self.m.bda()
+            if test(bda):
+                return bda
+            if time.time() > end:
+                self.fail("timed out after %g s waiting for %s" % (timeout, what))
+            time.sleep(0.02)
+
+
+def rows_after(sc, text):
+    """The rows below the last row that ends with text, up to the last row
+    with something on it, trailing blanks cut (a program's output after its
+    command line or its own prompt)."""
+    rows = [t.rstrip() for t in sc.texts()]
+    mine = [i for i, t in enumerate(rows) if t.endswith(text)]
+    if not mine:
+        return None
+    return rows[mine[-1] + 1:last_index(sc) + 1]
+
+
+def keys_buffered(bda):
+    """How many keys wait in the BIOS's keyboard buffer."""
+    head, tail = (int.from_bytes(bda[o:o + 2], "little") for o in (0x1A, 0x1C))
+    start, end = (int.from_bytes(bda[o:o + 2], "little") for o in (0x80, 0x82))
+    return ((tail - head) % (end - start)) // 2

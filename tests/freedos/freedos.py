@@ -116,8 +116,9 @@ FREEDOS = Dos(
     # TYPE to the screen leaves DOS (InDOS 0) between its writes often
     # enough that a hot key waiting for that is served within its time.
     type_leaves_dos_free=True,
-    # The image's CONFIG.SYS (FILES=20) is kept; Machine(config=...) adds lines.
-    keeps_config=True,
+    # DOS's file table without a config setting: the image's CONFIG.SYS
+    # has FILES=20.
+    files=20,
     # Any OEM name in a FAT16 partition's boot sector will do.
     hard_disk_oem=None,
 )
@@ -151,9 +152,9 @@ MSDOS = Dos(
     # all but 1 of 570 instants sampled during one, so a hot key is mostly
     # dropped after its two seconds, served only if a tick hits a gap.
     type_leaves_dos_free=False,
-    # The image has no CONFIG.SYS (FILES=8: five files of a program's fill
-    # DOS's table); Machine(config=...) writes one.
-    keeps_config=False,
+    # The image has no CONFIG.SYS: FILES=8, so five files opened by a
+    # program fill DOS's table.
+    files=8,
     # The OEM name MS-DOS 4.0's own FORMAT writes into a partition's boot
     # sector: IO.SYS judges the boot sector's fields by it (an mformat name
     # was seen refused; on this 16 MB disk every name tried worked).
@@ -386,6 +387,20 @@ def make_hard_disk(path, cylinders=32, oem=None):
     return d
 
 
+def with_settings(config_sys, settings):
+    """A CONFIG.SYS (bytes) with the settings ({"FILES": "8"}) in place of
+    its own lines of those names, or added at its end."""
+    lines, done = [], set()
+    for line in config_sys.decode("latin-1").splitlines():
+        name = line.split("=", 1)[0].strip().upper()
+        if name in settings:
+            line = "%s=%s" % (name, settings[name])
+            done.add(name)
+        lines.append(line)
+    lines += ["%s=%s" % (k, v) for k, v in settings.items() if k not in done]
+    return "".join(line + "\r\n" for line in lines)
+
+
 # ---------------------------------------------------------------- the machine
 def end_process(proc):
     """Ends QEMU: TERM, then KILL for its whole process group."""
@@ -416,9 +431,10 @@ class Machine:
     even on a busy host (without it a loaded host stalled boots with C:
     and once doubled a typed key);
     limit: seconds after which QEMU is killed whatever happens;
-    config: lines for CONFIG.SYS ("FILES=30"), after the image's own where
-    it has one; none by default, so that a DOS's defaults are what is
-    tested unless a test asks otherwise."""
+    config: settings ({"FILES": "30"}) for CONFIG.SYS, in place of the
+    image's lines of those names or added (the MS-DOS image has no
+    CONFIG.SYS: then they are all of it); none by default, so that a DOS's
+    defaults are what is tested unless a test asks otherwise."""
 
     def __init__(self, drive_b=False, printer=False, hard_disk=False, icount=True, limit=60,
                  config=None):
@@ -444,11 +460,7 @@ class Machine:
             self.disks["C"] = make_hard_disk(os.path.join(self.root, "C.IMG"), oem=DOS.hard_disk_oem)
         self.staged = 0
         if config:
-            kept = self.disks["A"].read("CONFIG.SYS") if DOS.keeps_config else None
-            head = kept.decode("latin-1") if kept else ""
-            if head and not head.endswith("\n"):
-                head += "\r\n"
-            self.put("CONFIG.SYS", head + "".join(line + "\r\n" for line in config))
+            self.put("CONFIG.SYS", with_settings(self.disks["A"].read("CONFIG.SYS") or b"", config))
 
     def __enter__(self):
         return self
@@ -579,6 +591,18 @@ class Machine:
         for name in names:
             self._command("send-key", keys=[{"type": "qcode", "data": k} for k in qcodes(name)],
                           **{"hold-time": hold})
+
+    def key_down(self, name):
+        """Presses a key ("ctrl", "BackSpace", "alt+t") and keeps it down."""
+        self._key_events(qcodes(name), True)
+
+    def key_up(self, name):
+        """Releases a key that key_down pressed (a combination in reverse order)."""
+        self._key_events(list(reversed(qcodes(name))), False)
+
+    def _key_events(self, codes, down):
+        self._command("input-send-event", events=[
+            {"type": "key", "data": {"down": down, "key": {"type": "qcode", "data": k}}} for k in codes])
 
     def type(self, text, hold=30):
         """Types the characters of text (US keyboard)."""
