@@ -1,4 +1,5 @@
-"""FreeDOS: POPCFG.COM on a real DOS, and PopHelp from the make dist diskette.
+"""Real DOS: POPCFG.COM on FreeDOS and MS-DOS, and PopHelp from the make dist
+diskette.
 
 A POPHELP.COM that POPCFG has set to Alt+H with other colours and link marks
 prints a banner naming Alt+H, lets Ctrl+Backspace through to the program

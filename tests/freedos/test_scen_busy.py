@@ -1,4 +1,4 @@
-"""FreeDOS scenario: the hot key while DOS is busy copying a 3 MB file on
+"""Real-DOS scenario: the hot key while DOS is busy copying a 3 MB file on
 the hard disk C:.  InDOS is set nearly all the time and no idle interrupt
 comes, so the popup waits for a moment when DOS is free: it shows the start
 page exactly and Esc puts the screen back, or, when no such moment comes
@@ -9,7 +9,7 @@ same during a long TYPE.)"""
 import random
 import unittest
 
-from freedos import EXACT, main
+from freedos import DOS, EXACT, main
 from expected import doc_lines, link_at, text_page
 from fdscenario import Scenario, at_prompt
 
@@ -26,9 +26,12 @@ class Busy(Scenario):
         self.type_line(LINE)
         row = self.screen().cursor[0]
         self.key("Return")
-        # Under way: the names shown, no prompt yet.
-        before = self.wait_for(lambda sc: sc.text(row + 1).rstrip() == "C:\\BIG.DAT => C:\\COPY.DAT"
-                               and not at_prompt(sc), "the copy under way")
+        # Under way: off the command line, what COPY prints while it copies
+        # (FreeCOM the names, MS-DOS nothing), no prompt yet.
+        started = DOS.copy_started("C:\\BIG.DAT", "C:\\COPY.DAT")
+        before = self.wait_for(lambda sc: sc.cursor[0] > row and not at_prompt(sc) and
+                               [t.rstrip() for t in sc.texts()[row + 1:row + 1 + len(started)]] == started,
+                               "the copy under way")
         self.key("ctrl+BackSpace")
         page = text_page(START, "START.TXT", 0, 2, link_at(START, 2))
         shown = lambda sc: not sc.differences(EXACT, page)
@@ -40,7 +43,8 @@ class Busy(Scenario):
         done = self.wait_for(at_prompt, "the copy's end", timeout=60)
         # Above the prompt, what COPY and the shell printed: nothing of the popup.
         self.assertEqual([t.rstrip() for t in done.texts()[:row + 4]],
-                         [t.rstrip() for t in before.texts()[:row + 2]] + ["", "A:\\>"])
+                         [t.rstrip() for t in before.texts()[:row + 1]] + started + DOS.copy_done
+                         + ["", "A:\\>"])
         # No viewer comes up now: what is typed is the shell's.
         self.command("REM the shell's")
         self.m.quit()
