@@ -121,6 +121,10 @@ FREEDOS = Dos(
     files=20,
     # Any OEM name in a FAT16 partition's boot sector will do.
     hard_disk_oem=None,
+    # The critical error of a write to LPT1 when INT 17h answers "out of
+    # paper, I/O error" (LPTERR.COM): this kernel's printer device reports
+    # error 0Ah, a write fault.
+    printer_error="write error",
 )
 
 MSDOS = Dos(
@@ -159,6 +163,9 @@ MSDOS = Dos(
     # sector: IO.SYS judges the boot sector's fields by it (an mformat name
     # was seen refused; on this 16 MB disk every name tried worked).
     hard_disk_oem=b"MSDOS4.0",
+    # IO.SYS's printer device reports "out of paper, I/O error" as error 9
+    # (with out of paper alone, no I/O error, it reports nothing at all).
+    printer_error="printer out of paper",
 )
 
 PROFILES = {d.kind: d for d in (FREEDOS, MSDOS)}
