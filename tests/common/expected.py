@@ -168,6 +168,19 @@ def walk(text):
     return vectors, blocks
 
 
+def free_merged(blocks):
+    """MCBWALK's blocks with each run of free neighbours as one block, as DOS
+    joins them at its next allocation (DOSBox leaves them apart until then)."""
+    out = []
+    for seg, kind, owner, paras in blocks:
+        if out and owner == 0 and out[-1][2] == 0 and out[-1][0] + out[-1][3] + 1 == seg:
+            last = out.pop()
+            out.append((last[0], kind, 0, last[3] + 1 + paras))
+        else:
+            out.append((seg, kind, owner, paras))
+    return out
+
+
 def elf_symbols(elf):
     """The link-time values of a program, from its ELF file."""
     out = subprocess.run(["nm", elf], stdout=subprocess.PIPE, check=True).stdout.decode()
