@@ -32,8 +32,10 @@ void render_page(int16_t line, int16_t offset);
 // ---------------------------------------------------------------- msgbox.cpp
 constexpr int16_t ERR_WRITE = 10, ERR_READ = 11, ERR_BAD_FAT = 13, ERR_NOT_FOUND = 14,
                   ERR_CLOSE = 15, ERR_UNKNOWN = 16, ERR_DEVICE = 17, ERR_NO_DIR = 18,
-                  ERR_BAD_DRIVE = 19, ERR_NO_MEMORY = 20, ERR_NO_DRIVE = 21, ERR_TERMINATED = 22;
-constexpr int16_t ERR_COUNT = 24;        // 0-22 shown, 23 is the empty subject
+                  ERR_BAD_DRIVE = 19, ERR_NO_MEMORY = 20, ERR_NO_DRIVE = 21, ERR_TERMINATED = 22,
+                  ERR_TOO_MANY_FILES = 24, ERR_ACCESS_DENIED = 25, ERR_HOOKED_AFTER = 26;
+constexpr int16_t ERR_COUNT = 27;        // 0-22 and 24-26 shown, 23 is the empty subject
+constexpr int16_t ERR_EMPTY_SUBJECT = 23;
 extern const char *const error_texts[ERR_COUNT];
 extern char msg_text[82];
 extern uint16_t box_save[240];           // rows 11-13 of the shadow screen
@@ -52,6 +54,8 @@ extern uint16_t video_seg;
 extern uint16_t cga_snow;
 extern uint8_t saved_screen[4000];
 extern uint16_t save_row, save_col, save_shape;
+extern uint16_t page_start;              // offset of the page shown, from the BIOS at each popup
+extern uint8_t page_shown;
 
 void detect_adapter();
 int16_t ega_present();

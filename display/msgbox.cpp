@@ -32,6 +32,9 @@ const char *const error_texts[ERR_COUNT] = {
     "no such drive",
     "program terminated",
     "",
+    "too many open files",
+    "access denied",
+    "cannot be removed: a program hooked in after it",
 };
 
 char msg_text[82];
@@ -67,7 +70,7 @@ static void compose(const char *subject, const char *text) {
 
 void error_box(const char *subject, int16_t index) {
     if (quiet) return;
-    if (index < 0 || index > ERR_TERMINATED) index = ERR_UNKNOWN;
+    if (index < 0 || index >= ERR_COUNT || index == ERR_EMPTY_SUBJECT) index = ERR_UNKNOWN;
     compose(subject, error_texts[index]);
     int16_t len = text_len(msg_text);
     int16_t left = (SCREEN_COLS - len) / 2;

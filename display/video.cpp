@@ -6,11 +6,14 @@ uint16_t video_seg = 0xB800;
 uint16_t cga_snow;
 uint8_t saved_screen[4000];
 uint16_t save_row, save_col, save_shape;
+// The page the display shows, taken at each popup: the viewer is drawn
+// there, and its cursor is that page's.
+uint16_t page_start;
+uint8_t page_shown;
 
 constexpr uint16_t CGA_STATUS = 0x3DA;   // bit 3: vertical retrace
 constexpr uint16_t CGA_MODE = 0x3D8;
-constexpr uint8_t CGA_BLANK = 0x25;      // 80-column text, video off, blink
-constexpr uint8_t CGA_SHOW = 0x29;       // 80-column text, video on, blink
+constexpr uint8_t CGA_VIDEO_ON = 0x08;
 
 TRANSIENT void detect_adapter() {
     if ((bios_equipment() & 0x30) == 0x30) {
@@ -30,27 +33,31 @@ int16_t ega_present() {
 
 // A plain colour adapter shows snow when its memory is touched during the
 // visible scan: start in a retrace and keep the display blanked throughout.
+// The mode register is write-only: the BIOS keeps what the program last
+// wrote (blinking off for bright backgrounds, say), and that goes back.
 static void snow_off() {
     while (!(port_in(CGA_STATUS) & 0x08)) {
     }
-    port_out(CGA_MODE, CGA_BLANK);
+    port_out(CGA_MODE, (uint8_t)(peek_byte(BDA_SEG, BDA_CGA_MODE) & ~CGA_VIDEO_ON));
 }
+
+static void snow_on() { port_out(CGA_MODE, (uint8_t)peek_byte(BDA_SEG, BDA_CGA_MODE)); }
 
 void video_put(const void *src, uint16_t offset, uint16_t count) {
     if (cga_snow) snow_off();
-    far_write(video_seg, offset, src, count);
-    if (cga_snow) port_out(CGA_MODE, CGA_SHOW);
+    far_write(video_seg, (uint16_t)(page_start + offset), src, count);
+    if (cga_snow) snow_on();
 }
 
 void video_get(uint16_t offset, void *dst, uint16_t count) {
     if (cga_snow) snow_off();
-    far_read(video_seg, offset, dst, count);
-    if (cga_snow) port_out(CGA_MODE, CGA_SHOW);
+    far_read(video_seg, (uint16_t)(page_start + offset), dst, count);
+    if (cga_snow) snow_on();
 }
 
-void cursor_read(uint16_t *row, uint16_t *col, uint16_t *shape) { bios_cursor_read(row, col, shape); }
+void cursor_read(uint16_t *row, uint16_t *col, uint16_t *shape) { bios_cursor_read(row, col, shape, page_shown); }
 void cursor_shape(uint16_t shape) { bios_cursor_shape(shape); }
-void cursor_move(uint16_t row, uint16_t col) { bios_cursor_move(row, col); }
+void cursor_move(uint16_t row, uint16_t col) { bios_cursor_move(row, col, page_shown); }
 
 void cursor_set(uint16_t row, uint16_t col, uint16_t shape) {
     cursor_move(row, col);
@@ -60,6 +67,8 @@ void cursor_set(uint16_t row, uint16_t col, uint16_t shape) {
 uint8_t video_mode() { return bios_video_mode(); }
 
 void save_user_screen() {
+    page_start = peek_word(BDA_SEG, BDA_PAGE_START);
+    page_shown = (uint8_t)peek_byte(BDA_SEG, BDA_ACTIVE_PAGE);
     cursor_read(&save_row, &save_col, &save_shape);
     video_get(0, saved_screen, sizeof saved_screen);
 }

@@ -38,6 +38,45 @@ int16_t get_dir(char *buffer) {
     return 1;
 }
 
+// DOS keeps one current directory per drive, for every program.  During a
+// popup the directory of the one drive the help directory lies on is
+// changed; what it was before is kept here and given back when the help
+// directory moves to another drive, and at the popup's end.
+static char kept_dir[DIR_SIZE];      // "X:\PATH", or "" when nothing is kept
+static uint16_t keeping;
+
+void keep_dirs() {
+    keeping = 1;
+    kept_dir[0] = 0;
+}
+
+static void give_back_kept() {
+    if (!kept_dir[0]) return;
+    crit_flag = 0;
+    dos_chdir(kept_dir);             // that drive's, whether current or not
+    kept_dir[0] = 0;
+    crit_seen();
+}
+
+void give_back_dirs() {
+    give_back_kept();
+    keeping = 0;
+}
+
+// Before the directory of drive letter changes: its own is read first.
+static int16_t keep_drive_dir(char letter) {
+    if (!keeping || kept_dir[0] == letter) return 1;
+    give_back_kept();
+    crit_flag = 0;
+    int16_t ok = dos_get_cwd(kept_dir + 3, (uint8_t)(letter - 'A' + 1));
+    if (crit_seen()) return 0;
+    if (!ok) return 1;                   // no such drive: selecting it is refused next
+    kept_dir[0] = letter;
+    kept_dir[1] = ':';
+    kept_dir[2] = '\\';
+    return 1;
+}
+
 // Selects the drive named by a path's "X:" and checks that DOS took it:
 // function 0Eh reports nothing, so reading the drive back is the test.
 static int16_t select_drive(char letter) {
@@ -58,8 +97,11 @@ static int16_t select_drive(char letter) {
 int16_t set_dir(const char *path) {
     const char *dir = path;
     if (path[0] && path[1] == ':') {
-        if (!select_drive(path[0])) return 0;
+        if (!keep_drive_dir(to_upper(path[0])) || !select_drive(path[0])) return 0;
         dir = path + 2;
+    } else if (keeping) {
+        uint8_t drive;
+        if (!current_drive(&drive) || !keep_drive_dir((char)('A' + drive))) return 0;
     }
     // DOS itself refuses a path too long for it; nothing here copies it.
     crit_flag = 0;

@@ -38,6 +38,9 @@ struct file_block {
 extern file_block doc_file;
 extern char path_buf[84];
 extern int16_t crit_flag;
+// DOS 3.1 or later: its record of the last error can be read (59h) and put
+// back (5D0Ah).  Set at installation; until then failed opens are "not found".
+extern uint16_t has_error_calls;
 
 file_block *file_open(const char *name, uint16_t mode);
 int16_t file_fill(file_block *b);
@@ -100,6 +103,10 @@ extern char home_dir[DIR_SIZE], help_dir[DIR_SIZE], user_dir[DIR_SIZE];
 int16_t get_dir(char *buffer);
 int16_t set_dir(const char *path);
 int16_t enter_dir(const char *dir);
+// During a popup: the directories that set_dir changes are given back, each
+// drive's as it was, by give_back_dirs.
+void keep_dirs();
+void give_back_dirs();
 
 // ---------------------------------------------------------------- capture.cpp
 extern uint8_t capture[4000];

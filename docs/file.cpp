@@ -6,6 +6,18 @@
 file_block doc_file;
 char path_buf[84];
 int16_t crit_flag;
+uint16_t has_error_calls;
+
+// Why an open failed, from DOS's record of the last error (DOS 3.1 on:
+// before, or for any other reason, the file is taken as missing).
+static int16_t open_error() {
+    if (!has_error_calls) return ERR_NOT_FOUND;
+    dos_error e;
+    dos_get_error(&e);
+    if (e.ax == 4) return ERR_TOO_MANY_FILES;
+    if (e.ax == 5) return ERR_ACCESS_DENIED;
+    return ERR_NOT_FOUND;
+}
 
 // Right after a DOS call: the critical-error handler has flagged it, so
 // report it; the call counts as failed.
@@ -40,8 +52,14 @@ static int16_t fallback_path(const char *name) {
 file_block *file_open(const char *name, uint16_t mode) {
     int16_t h = try_open(name, mode);
     if (h < 0 && !crit_flag) {
-        if (fallback_path(name)) h = try_open(path_buf, mode);
-        if (h < 0 && !crit_flag) error_box(name, ERR_NOT_FOUND);
+        // Only a missing file is looked for elsewhere: a full file table or
+        // a refusal is what the user must hear of.
+        int16_t why = open_error();
+        if (why == ERR_NOT_FOUND && fallback_path(name)) {
+            h = try_open(path_buf, mode);
+            if (h < 0 && !crit_flag) why = open_error();
+        }
+        if (h < 0 && !crit_flag) error_box(name, why);
     }
     if (h < 0) return nullptr;
     // A device is never read.  Nor is a handle whose query met a critical

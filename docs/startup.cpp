@@ -12,6 +12,7 @@ TRANSIENT_DATA static const char title_line[] = "PopHelp -- memory-resident help
 TRANSIENT_DATA static const char start_text[] = "  Start --  $";
 TRANSIENT_DATA static const char exit_text[] = "  Exit -- ESC$";
 TRANSIENT_DATA static const char line_end[] = "\r\n$";
+TRANSIENT_DATA static const char woken[] = "\r\n  The resident copy was asleep: it takes the hot key again$";
 TRANSIENT_DATA static const char not_found[] = ": FILE NOT FOUND\r\n$";
 TRANSIENT_DATA static const char no_dir[] = ": CAN'T GET CURRENT DIRECTORY\r\n$";
 
@@ -78,8 +79,9 @@ TRANSIENT void first_load() {
 TRANSIENT void startup_sequence() {
     get_dir(home_dir);      // a failure here comes back, reported, in first_load
     apply_config();
-    if (find_resident(config_record)) {
+    if (uint16_t found = find_resident(config_record)) {
         print_banner();
+        if (found == 2) dos_print(woken);
         dos_exit(0);
     }
     first_load();

@@ -58,9 +58,10 @@ int16_t dos_close(int16_t handle);                       // 3Eh: 1 done, 0 carry
 uint16_t dos_device_info(int16_t handle);                // 4400h: DX, 0 on carry
 uint8_t dos_get_drive();                                 // 19h: 0 = A:
 void dos_select_drive(uint8_t drive);                    // 0Eh
-int16_t dos_get_cwd(char *buf64);                        // 47h, DL = 0: 1 done, 0 carry
+// 47h with DL = drive (0 the current one, 1 A:): 1 done, 0 carry
+int16_t dos_get_cwd(char *buf64, uint8_t drive = 0);
 int16_t dos_chdir(const char *path);                     // 3Bh: 1 done, 0 carry
-uint8_t dos_version();                                   // 30h: AL, the major version
+uint16_t dos_version();                                  // 30h: AX, major in AL, minor in AH
 far_ptr dos_indos();                                     // 34h: ES:BX
 far_ptr dos_list_of_lists();                             // 52h: ES:BX
 void dos_set_psp(uint16_t seg);                          // 50h
@@ -73,11 +74,20 @@ void dos_set_break(uint8_t on);                          // 3301h
 [[noreturn]] void dos_keep(uint16_t paras);              // 31h, AL = 0
 void dos_free(uint16_t seg);                             // 49h
 void dos_idle();                                         // INT 28h
+// DOS's record of the last error, as 59h gives it and 5D0Ah takes it back:
+// a parameter list of eleven words (DOS 3.1 and later).
+struct dos_error {
+    uint16_t ax, bx, cx, dx, si, di, ds, es, reserved, computer, psp;
+};
+static_assert(sizeof(dos_error) == 22, "DOS's parameter list is eleven words");
+void dos_get_error(dos_error *e);                        // 59h, BX = 0
+void dos_set_error(const dos_error *e);                  // 5D0Ah, DS:DX
 
 // ---------------------------------------------------------------- BIOS
 uint8_t bios_video_mode();                               // 10h/0Fh: AL
-void bios_cursor_read(uint16_t *row, uint16_t *col, uint16_t *shape); // 10h/03h page 0
-void bios_cursor_move(uint16_t row, uint16_t col);       // 10h/02h page 0
+// 10h/03h and 02h, BH = page
+void bios_cursor_read(uint16_t *row, uint16_t *col, uint16_t *shape, uint8_t page = 0);
+void bios_cursor_move(uint16_t row, uint16_t col, uint8_t page = 0);
 void bios_cursor_shape(uint16_t shape);                  // 10h/01h
 uint16_t bios_ega_info();                                // 10h/12h BL=10h: BX afterwards
 uint16_t bios_equipment();                               // 11h: AX
@@ -90,15 +100,25 @@ uint32_t bios_ticks();
 constexpr uint16_t BDA_SEG = 0x40;
 constexpr uint16_t BDA_SHIFT_FLAGS = 0x17;               // 40:17 keyboard shift flags
 constexpr uint16_t BDA_TICKS = 0x6C;                     // 40:6C ticks since midnight, 32 bits
+constexpr uint16_t BDA_KBD_HEAD = 0x1A;                  // 40:1A next key to read
+constexpr uint16_t BDA_KBD_TAIL = 0x1C;                  // 40:1C where the next key goes
+constexpr uint16_t BDA_KBD_BUF = 0x1E;                   // 40:1E-3D the keyboard buffer, 16 words
+constexpr uint16_t BDA_KBD_BUF_SIZE = 32;
+constexpr uint16_t BDA_PAGE_START = 0x4E;                // 40:4E offset of the active page in video memory
+constexpr uint16_t BDA_CGA_MODE = 0x65;                  // 40:65 the value last written to port 3D8h
+constexpr uint16_t BDA_ACTIVE_PAGE = 0x62;               // 40:62 the page the display shows
+constexpr uint16_t BDA_BREAK = 0x71;                     // 40:71 bit 7: Ctrl+Break was pressed
 
 // ---------------------------------------------------------------- resident entry points
 // Far addresses of the program's interrupt entry points, for the vector table.
-enum class isr : uint8_t { key, tick, idle, disk, video, crit, brk };
+enum class isr : uint8_t { key, tick, idle, disk, video, crit, brk, timer };
 far_ptr isr_address(isr which);
 
-// SS of the code that the timer interrupted, stored by the tick's entry point
-// before the tick handler's body runs.
-extern uint16_t tick_caller_ss;
+// What the timer interrupt (INT 08h) interrupted, stored by its entry point
+// before it chains on: SS and CS:IP.  DOS's stack switcher for hardware
+// interrupts runs behind it, so INT 1Ch itself sees only the switcher's stack.
+struct interrupted { uint16_t ip, cs, ss; };
+extern interrupted timer_caller;
 
 uint16_t current_sp();                   // SP inside the caller's frame
 uint16_t current_ss();

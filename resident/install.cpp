@@ -2,8 +2,10 @@
 // the bodies of the keyboard, timer-tick and DOS-idle handlers; popup entry.
 #include "resident/resident.h"
 #include "docs/docs.h"
+#include "viewer/viewer.h"
 
 uint16_t popup_request, popup_active, suspended;
+uint16_t request_age;                    // ticks a request has waited
 uint16_t disk_busy, video_busy;
 
 far_ptr indos_ptr;
@@ -13,7 +15,7 @@ far_ptr psp_slots[2];
 uint16_t psp_slot_count;
 far_ptr own_dta;
 uint16_t resident_ss, resident_sp, resident_paras, resident_extra;
-far_ptr old_int09, old_int1c, old_int28, old_int10, old_int13;
+far_ptr old_int09, old_int1c, old_int28, old_int10, old_int13, old_int08;
 uint16_t saved_ss, saved_sp;
 
 constexpr uint16_t PIC_CMD = 0x20, EOI = 0x20;
@@ -35,9 +37,11 @@ TRANSIENT void find_psp_slots() {
     }
 }
 
-const hook hooks[5] = {
-    {0x1C, &old_int1c, isr::tick}, {0x28, &old_int28, isr::idle}, {0x09, &old_int09, isr::key},
-    {0x13, &old_int13, isr::disk}, {0x10, &old_int10, isr::video},
+// INT 08h last: it sees what the timer interrupted before DOS's own stack
+// switcher for hardware interrupts, installed at boot, runs behind it.
+const hook hooks[HOOK_COUNT] = {
+    {0x1C, &old_int1c, isr::tick},  {0x28, &old_int28, isr::idle}, {0x09, &old_int09, isr::key},
+    {0x13, &old_int13, isr::disk}, {0x10, &old_int10, isr::video}, {0x08, &old_int08, isr::timer},
 };
 
 [[noreturn]] TRANSIENT void go_resident() {
@@ -49,7 +53,10 @@ const hook hooks[5] = {
     dos_seg = indos_ptr.seg;
     // DOS's critical-error flag, set while its INT 24h handler runs (InDOS
     // is 0 then): the byte below InDOS from DOS 3 on, the byte after it before.
-    crit_err_ptr = far_ptr{(uint16_t)(indos_ptr.off + (dos_version() >= 3 ? -1 : 1)), dos_seg};
+    uint16_t version = dos_version();
+    uint8_t major = (uint8_t)version, minor = (uint8_t)(version >> 8);
+    crit_err_ptr = far_ptr{(uint16_t)(indos_ptr.off + (major >= 3 ? -1 : 1)), dos_seg};
+    has_error_calls = major > 3 || (major == 3 && minor >= 10);
     own_dta = get_dta();
     find_psp_slots();
     for (const hook &h : hooks) *h.old = dos_get_vector(h.num);
@@ -60,8 +67,17 @@ const hook hooks[5] = {
     // Nothing beyond the top of the popup stack: above it lies only what the
     // start-up used, and past the image memory that is not ours.
     if (resident_paras > resident_limit()) resident_paras = resident_limit();
+    // Handles inherited from the shell (a redirected banner among them) would
+    // keep their files unwritten, and DOS's file table entries taken, for as
+    // long as we stay.  A popup opens its files with our PSP, from handle 0.
+    for (int16_t h = 0; h < 20; h++) dos_close(h);
     // The start-up code takes no interrupt vectors, so there is none to give back.
     dos_keep(resident_paras);
+}
+
+static void raise_request() {
+    if (!popup_request) request_age = 0;
+    popup_request = 1;
 }
 
 static uint16_t shift_held() {
@@ -82,25 +98,45 @@ int16_t key_handler() {
     // interrupt would be that one's.
     uint8_t busy = pic_in_service();
     if (!busy || (busy & IRQ1)) port_out(PIC_CMD, EOI);
-    if (!popup_active) popup_request = 1;
+    if (!popup_active) raise_request();
     return 0;
 }
 
 static uint16_t dos_byte(far_ptr p) { return peek_byte(p.seg, p.off); }
 
+// A request that cannot start soon (DOS reading the console through 3Fh
+// issues no idle interrupt, a long copy keeps DOS busy) is dropped with a
+// short tone: a viewer that jumped up later would take keys meant for the
+// program.
+constexpr uint16_t REQUEST_TICKS = 36;   // about two seconds
+
 void tick_handler() {
-    if (!hot_scan && !suspended && shift_held() && !popup_active) popup_request = 1;
-    if (!popup_request || dos_byte(indos_ptr) || dos_byte(crit_err_ptr) || disk_busy || video_busy) return;
-    // DOS running on a stack of its own data segment is inside DOS, even in
-    // the moments when both flags read 0 (on the way back from its
-    // critical-error handler, or out of a function).
-    if (tick_caller_ss == dos_seg) return;
+    tone_tick();
+    if (!hot_scan && !suspended && shift_held() && !popup_active) raise_request();
+    if (!popup_request) return;
+    if (++request_age > REQUEST_TICKS) {
+        popup_request = 0;
+        tone_start();
+        return;
+    }
+    if (dos_byte(indos_ptr) || dos_byte(crit_err_ptr) || disk_busy || video_busy) return;
+    // Inside DOS even in the moments when both flags read 0 (on the way back
+    // from its critical-error handler, into or out of a function).
+    if (inside_dos(timer_caller)) return;
     // Another interrupt being served (a keyboard handler that enabled
     // interrupts): a popup inside it would keep that one from ever ending.
     if (pic_in_service() & ~IRQ0) return;
     port_out(PIC_CMD, EOI);              // the popup runs inside the timer interrupt
     popup_request = 0;
     popup_enter();
+}
+
+// Decided from what the timer interrupted, for INT 1Ch may run on the stack
+// of DOS's switcher: DOS's code lies below the first memory control block
+// or in the HMA, and DOS's stacks lie in its data segment.
+uint16_t inside_dos(interrupted at) {
+    uint16_t para = (uint16_t)(at.cs + (at.ip >> 4));   // wraps past 1 MiB: the HMA
+    return at.ss == dos_seg || para < first_mcb || para < at.cs;
 }
 
 // DOS's own console wait, and not its critical-error handler's.

@@ -12,6 +12,7 @@ uint16_t saved_psp;
 uint16_t quit_request;
 
 void popup_run() {
+    keep_program_state();
     old_int24 = dos_get_vector(0x24);
     old_int1b = dos_get_vector(0x1B);
     old_int23 = dos_get_vector(0x23);
@@ -30,29 +31,36 @@ void popup_run() {
     dos_set_vector(0x1B, old_int1b);
     dos_set_vector(0x23, old_int23);
     dos_set_break(saved_break);
+    give_back_program_state();
     if (quit_request) try_remove();
 }
 
 void viewer_popup() {
     uint8_t mode = video_mode();
-    if (mode != 3 && mode != 7) return;  // only the 80 x 25 text modes
+    if (mode != 3 && mode != 7) {        // only the 80 x 25 text modes:
+        tone_start();                    // the user hears that, and knows the next key is the program's
+        return;
+    }
     save_user_screen();
-    if (!get_dir(user_dir)) {
-        restore_user_screen();
-        return;
-    }
-    if (!set_dir(help_dir)) {
-        // The drive may already be the help directory's: give the user his back.
+    if (get_dir(user_dir)) {
+        keep_dirs();
+        if (set_dir(help_dir)) {
+            scan_capture();
+            int16_t k = viewer_loop();
+            suspended = k == key::ALT_S;
+            quit_request = k == key::ALT_T;
+            // Said while the viewer still shows: the user must not believe
+            // the memory free.
+            if (quit_request && !removable()) error_box("PopHelp", ERR_HOOKED_AFTER);
+        }
+        // Every drive's directory as the program left it, then its drive
+        // (also when the help directory's drive was selected and its
+        // directory could not be entered).
+        give_back_dirs();
         set_dir(user_dir);
-        restore_user_screen();
-        return;
     }
-    scan_capture();
-    int16_t k = viewer_loop();
-    suspended = k == key::ALT_S;
-    quit_request = k == key::ALT_T;
+    // Last, so that no message box of the steps above stays on its screen.
     restore_user_screen();
-    set_dir(user_dir);
 }
 
 uint8_t crit_handler(uint16_t ax, uint16_t di, uint16_t bp, uint16_t si) {
@@ -75,15 +83,19 @@ void restore_psp() {
 
 // Removal undoes the hooks only while every vector still leads to us; they
 // are checked in the opposite order of installation.
+uint16_t removable() {
+    for (int16_t i = HOOK_COUNT - 1; i >= 0; i--)
+        if (!same_far(dos_get_vector(hooks[i].num), isr_address(hooks[i].entry))) return 0;
+    return 1;
+}
+
 void try_remove() {
-    for (int16_t i = 4; i >= 0; i--) {
-        if (!same_far(dos_get_vector(hooks[i].num), isr_address(hooks[i].entry))) {
-            quit_request = 0;            // another program hooked in after us: stay, inert
-            suspended = 1;
-            return;
-        }
+    if (removable()) {
+        remove_program();
+        return;
     }
-    remove_program();
+    quit_request = 0;                    // another program hooked in after us: stay, inert
+    suspended = 1;
 }
 
 void remove_program() {

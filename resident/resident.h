@@ -12,6 +12,7 @@ uint16_t find_resident(const char *signature);
 // ---------------------------------------------------------------- install.cpp
 // Gating flags and counters, shared with the interrupt entry points.
 extern uint16_t popup_request, popup_active, suspended;
+extern uint16_t request_age;
 extern uint16_t disk_busy, video_busy;
 
 extern far_ptr indos_ptr;
@@ -21,17 +22,19 @@ extern far_ptr psp_slots[2];
 extern uint16_t psp_slot_count;
 extern far_ptr own_dta;
 extern uint16_t resident_ss, resident_sp, resident_paras, resident_extra;
-extern far_ptr old_int09, old_int1c, old_int28, old_int10, old_int13;
+extern far_ptr old_int09, old_int1c, old_int28, old_int10, old_int13, old_int08;
 extern uint16_t saved_ss, saved_sp;
 
-// The five hooked vectors in the order of installation: number, where the
+// The hooked vectors in the order of installation: number, where the
 // vector found there is kept, our entry point.
 struct hook { uint8_t num; far_ptr *old; isr entry; };
-extern const hook hooks[5];
+constexpr uint16_t HOOK_COUNT = 6;
+extern const hook hooks[HOOK_COUNT];
 
 [[noreturn]] void go_resident();
 void find_psp_slots();
 void popup_enter();
+uint16_t inside_dos(interrupted at);     // 1: that code runs in DOS's code or on its stack
 
 // Bodies of the interrupt handlers.  The entry points (platform/) save every
 // register, load our data segment, clear the direction flag, make sure a
@@ -41,6 +44,10 @@ void tick_handler();             // INT 1Ch, after old_int1c has run
 void idle_handler();             // INT 28h, after old_int28 has run
 // INT 10h / INT 13h: video_hook and disk_hook live entirely in the entry
 // points (count, chain, uncount).
+
+// ---------------------------------------------------------------- keep.cpp
+void keep_program_state();               // at the start of a popup
+void give_back_program_state();          // at its end
 
 // ---------------------------------------------------------------- popup.cpp
 extern far_ptr old_int24, old_int1b, old_int23;
@@ -55,5 +62,6 @@ void viewer_popup();
 uint8_t crit_handler(uint16_t ax, uint16_t di, uint16_t bp, uint16_t si);
 void set_own_psp();
 void restore_psp();
+uint16_t removable();                    // 1: every hooked vector still leads to us
 void try_remove();
 void remove_program();

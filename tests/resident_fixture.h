@@ -62,6 +62,19 @@ inline std::function<void()> press(uint16_t ax) {
     return [ax] { sim_key(ax); };
 }
 
+// The speaker's port 61h as the writes since mark left it: "on" while the
+// timer's output reaches it (bits 0 and 1), with the count of tone starts.
+struct speaker_log { int starts; bool on; };
+inline speaker_log speaker_since(size_t mark) {
+    speaker_log s{0, false};
+    for (size_t i = mark; i < sim_ports.size(); i++) {
+        if (!sim_ports[i].out) continue;
+        if (sim_ports[i].port == 0x43) s.starts++;
+        if (sim_ports[i].port == 0x61) s.on = (sim_ports[i].value & 3) == 3;
+    }
+    return s;
+}
+
 // ---------------------------------------------------------------- program state
 // What a fresh load finds: DOS does not clear memory, but the start-up code
 // clears the bss, so every variable of the resident shell starts at 0.
@@ -72,7 +85,7 @@ inline void fresh_load() {
     psp_slots[0] = psp_slots[1] = far_ptr{0, 0};
     dos_seg = psp_slot_count = 0;
     resident_ss = resident_sp = resident_paras = resident_extra = 0;
-    old_int09 = old_int1c = old_int28 = old_int10 = old_int13 = far_ptr{0, 0};
+    old_int09 = old_int1c = old_int28 = old_int10 = old_int13 = old_int08 = far_ptr{0, 0};
     old_int24 = old_int1b = old_int23 = far_ptr{0, 0};
     saved_ss = saved_sp = saved_psp = quit_request = 0;
     saved_break = 0;
@@ -83,9 +96,9 @@ inline void fresh_load() {
     crit_flag = 0;
 }
 
-// The five vectors in the order of installation.
-inline const uint8_t HOOKED[5] = {0x1C, 0x28, 0x09, 0x13, 0x10};
-inline const isr HOOK_ISR[5] = {isr::tick, isr::idle, isr::key, isr::disk, isr::video};
+// The hooked vectors in the order of installation.
+inline const uint8_t HOOKED[HOOK_COUNT] = {0x1C, 0x28, 0x09, 0x13, 0x10, 0x08};
+inline const isr HOOK_ISR[HOOK_COUNT] = {isr::tick, isr::idle, isr::key, isr::disk, isr::video, isr::timer};
 
 // The application the popup interrupts: its own PSP, DTA, break state,
 // cursor, drive and directory, and a screen full of its own text.
@@ -131,7 +144,7 @@ inline std::string trimmed(std::string s) {
 
 struct resident_pc : ::testing::Test {
     std::string root = temp_dir(), work = temp_dir();
-    far_ptr before[5];                  // the vectors before installation
+    far_ptr before[HOOK_COUNT];         // the vectors before installation
 
     void SetUp() override {
         write_file(root, "START.TXT", "Resident start page\r\nSee <OTHER.TXT> for more.\r\n");
@@ -156,7 +169,7 @@ struct resident_pc : ::testing::Test {
     }
     // Starts the program from the DOS prompt in C:\ and expects it resident.
     void install() {
-        for (int i = 0; i < 5; i++) before[i] = sim_vector(HOOKED[i]);
+        for (int i = 0; i < HOOK_COUNT; i++) before[i] = sim_vector(HOOKED[i]);
         ASSERT_EQ(sim_run(startup_sequence), sim_end::kept);
     }
     // The application takes over the machine on drive D: after the prompt.
@@ -180,7 +193,7 @@ struct resident_pc : ::testing::Test {
         sim_set_shift(0);
     }
     bool vectors_are_ours() {
-        for (int i = 0; i < 5; i++)
+        for (int i = 0; i < HOOK_COUNT; i++)
             if (!same_far(sim_vector(HOOKED[i]), isr_address(HOOK_ISR[i]))) return false;
         return true;
     }

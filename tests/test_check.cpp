@@ -119,13 +119,14 @@ TEST_F(check, a_damaged_chain_ends_the_search) {
 TEST_F(check, second_start_installs_nothing) {
     uint16_t asleep = sim_add_copy(config_record, 1);
     auto chain = sim_mcb_chain();
-    far_ptr vecs[5];
-    for (int i = 0; i < 5; i++) vecs[i] = sim_vector(HOOKED[i]);
+    far_ptr vecs[HOOK_COUNT];
+    for (int i = 0; i < HOOK_COUNT; i++) vecs[i] = sim_vector(HOOKED[i]);
     EXPECT_EQ(sim_run(startup_sequence), sim_end::exited);
     EXPECT_EQ(sim_console,
-              "PopHelp -- memory-resident help viewer\r\n  Start --  (Ctrl) BS\r\n  Exit -- ESC");
+              "PopHelp -- memory-resident help viewer\r\n  Start --  (Ctrl) BS\r\n  Exit -- ESC"
+              "\r\n  The resident copy was asleep: it takes the hot key again");
     EXPECT_EQ(sim_copy_suspended(asleep), 0);
-    for (int i = 0; i < 5; i++) EXPECT_TRUE(same_far(sim_vector(HOOKED[i]), vecs[i])) << i;
+    for (int i = 0; i < HOOK_COUNT; i++) EXPECT_TRUE(same_far(sim_vector(HOOKED[i]), vecs[i])) << i;
     auto after = sim_mcb_chain();
     ASSERT_EQ(after.size(), chain.size());
     for (size_t i = 0; i < chain.size(); i++) {

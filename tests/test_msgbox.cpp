@@ -97,13 +97,17 @@ TEST_F(MsgBoxTest, EveryErrorText) {
         "sector not found", "printer out of paper", "write error", "read error",
         "general failure", "bad File Allocation Table", "file not found", "close error",
         "unknown error", "device name", "no such directory", "invalid drive",
-        "not enough memory", "no such drive", "program terminated",
+        "not enough memory", "no such drive", "program terminated", "",
+        "too many open files", "access denied", "cannot be removed: a program hooked in after it",
     };
-    for (int i = 0; i <= 22; i++) {
+    for (int i = 0; i <= 26; i++) {
+        if (i == 23) continue;
         SCOPED_TRACE(i);
         polls = 0;
         error_box("A", (int16_t)i);
-        std::string want = std::string("A: ") + texts[i] + SUFFIX;
+        // (the subject goes only where the whole stays under 74 characters)
+        std::string text = texts[i];
+        std::string want = (3 + text.size() + SUFFIX.size() < 74 ? "A: " : "") + text + SUFFIX;
         int left = (80 - (int)want.size()) / 2;
         EXPECT_EQ(message(left, (int)want.size()), want);
     }
@@ -111,7 +115,7 @@ TEST_F(MsgBoxTest, EveryErrorText) {
 }
 
 TEST_F(MsgBoxTest, OutOfRangeIndexShowsUnknownError) {
-    for (int16_t index : {(int16_t)23, (int16_t)-1, (int16_t)1000, (int16_t)-32768}) {
+    for (int16_t index : {(int16_t)23, (int16_t)27, (int16_t)-1, (int16_t)1000, (int16_t)-32768}) {
         SCOPED_TRACE(index);
         polls = 0;
         error_box("FILE.TXT", index);

@@ -105,8 +105,12 @@ TEST_F(popup, graphics_and_40_column_modes_show_nothing) {
         EXPECT_EQ(sim_video_copies, copies);
         EXPECT_EQ(sim_key_count(), 1) << "nothing read the keyboard";
         EXPECT_EQ(bios_read_key(), ESC);
-        for (size_t i = mark; i < sim_ports.size(); i++)
-            EXPECT_FALSE(sim_ports[i].out && sim_ports[i].port == 0x43) << "no sound";
+        speaker_log s = speaker_since(mark);
+        EXPECT_EQ(s.starts, 1) << "one short tone: the next key goes to the program";
+        EXPECT_TRUE(s.on);
+        for (int t = 0; t < 3; t++) sim_tick();
+        EXPECT_FALSE(speaker_since(mark).on) << "the timer ends it";
+        EXPECT_EQ(speaker_since(mark).starts, 1);
         EXPECT_EQ(suspended, 0);
         EXPECT_EQ(quit_request, 0);
     }
@@ -197,7 +201,7 @@ TEST_F(resident_pc, the_popup_shows_on_the_adapter_found_at_start_up) {
         EXPECT_TRUE(std::equal(app_screen.begin(), app_screen.end(), sim_mem + at)) << "the application's screen back";
         int blanks = 0, shows = 0;
         for (size_t i = ports; i < sim_ports.size(); i++)
-            if (sim_ports[i].out && sim_ports[i].port == 0x3D8) (sim_ports[i].value == 0x25 ? blanks : shows)++;
+            if (sim_ports[i].out && sim_ports[i].port == 0x3D8) (sim_ports[i].value == 0x21 ? blanks : shows)++;
         EXPECT_EQ(blanks > 0, c.snow);
         EXPECT_EQ(shows, blanks);
     }

@@ -20,12 +20,12 @@ std::vector<std::string> port_log(size_t from, size_t to = SIZE_MAX) {
     return io;
 }
 
-TEST_F(resident_pc, installation_hooks_five_vectors_and_keeps_the_popup_stack) {
+TEST_F(resident_pc, installation_hooks_six_vectors_and_keeps_the_popup_stack) {
     sim_take_vector(0x09);                  // a keyboard program loaded before us
     install();
-    for (int i = 0; i < 5; i++) EXPECT_TRUE(same_far(sim_vector(HOOKED[i]), isr_address(HOOK_ISR[i]))) << i;
-    const far_ptr *olds[5] = {&old_int1c, &old_int28, &old_int09, &old_int13, &old_int10};
-    for (int i = 0; i < 5; i++) EXPECT_TRUE(same_far(*olds[i], before[i])) << i;
+    for (int i = 0; i < HOOK_COUNT; i++) EXPECT_TRUE(same_far(sim_vector(HOOKED[i]), isr_address(HOOK_ISR[i]))) << i;
+    const far_ptr *olds[HOOK_COUNT] = {&old_int1c, &old_int28, &old_int09, &old_int13, &old_int10, &old_int08};
+    for (int i = 0; i < HOOK_COUNT; i++) EXPECT_TRUE(same_far(*olds[i], before[i])) << i;
     // Popups get the whole stack, from its top; of the 50 bytes above it
     // nothing beyond the program's image is kept (here the end of DS).
     EXPECT_EQ(resident_ss, data_seg());
@@ -243,7 +243,8 @@ TEST_F(resident_pc, alt_t_with_intact_vectors_removes_the_program) {
     hot_key();
     sim_tick();
     EXPECT_TRUE(steps.empty());
-    for (int i = 0; i < 5; i++) EXPECT_TRUE(same_far(sim_vector(HOOKED[i]), before[i])) << i;
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+    for (int i = 0; i < HOOK_COUNT; i++) EXPECT_TRUE(same_far(sim_vector(HOOKED[i]), before[i])) << i;
     EXPECT_TRUE(observe() == app) << "the application's state is back first";
     auto chain = sim_mcb_chain();
     ASSERT_EQ(chain.size(), blocks_before.size());
@@ -262,7 +263,7 @@ TEST_F(resident_pc, alt_t_with_intact_vectors_removes_the_program) {
 }
 
 TEST_F(resident_pc, alt_t_after_a_vector_was_taken_over_suspends) {
-    for (int i = 0; i < 5; i++) {
+    for (int i = 0; i < HOOK_COUNT; i++) {
         SCOPED_TRACE(i);
         SetUp();
         install();
@@ -273,10 +274,12 @@ TEST_F(resident_pc, alt_t_after_a_vector_was_taken_over_suspends) {
         hot_key();
         sim_tick();
         EXPECT_TRUE(steps.empty());
+        EXPECT_EQ(boxes, std::vector<std::string>{"cannot be removed: a program hooked in after it"})
+            << "said before the viewer closes";
         EXPECT_EQ(suspended, 1);
         EXPECT_EQ(quit_request, 0);
         EXPECT_TRUE(same_far(sim_vector(HOOKED[i]), taken));
-        for (int j = 0; j < 5; j++) {
+        for (int j = 0; j < HOOK_COUNT; j++) {
             if (j != i) { EXPECT_TRUE(same_far(sim_vector(HOOKED[j]), isr_address(HOOK_ISR[j]))) << j; }
         }
         auto chain = sim_mcb_chain();
@@ -344,6 +347,39 @@ TEST_F(resident_pc, idle_interrupt_starts_the_popup_only_in_dos_console_wait) {
     sim_set_indos(0);
     sim_set_crit_error(0);
     sim_hold_bios(0x13, false);
+}
+
+// DOS busy for long (reading the console through 3Fh issues no idle
+// interrupt; a long copy): a request that has not started within about two
+// seconds is dropped with one short tone, and no viewer comes up later to
+// take the keys typed for the program.  One that can start in time does.
+TEST_F(resident_pc, a_request_that_cannot_start_soon_is_dropped_with_a_tone) {
+    install();
+    run_app();
+    for (int free_at : {30, 0}) {
+        SCOPED_TRACE(free_at);
+        size_t mark = sim_ports.size();
+        sim_set_indos(1);
+        hot_key();
+        for (int t = 1; t <= 36; t++) {
+            if (t == free_at) sim_set_indos(0);
+            sim_tick();
+        }
+        EXPECT_EQ(speaker_since(mark).starts, 0) << "nothing yet";
+        sim_tick();
+        sim_set_indos(0);
+        for (int t = 0; t < 40; t++) sim_tick();
+        if (free_at) {
+            EXPECT_EQ(popups(), 1);
+        } else {
+            EXPECT_EQ(popups(), 1) << "no late popup";
+            EXPECT_EQ(popup_request, 0);
+            speaker_log s = speaker_since(mark);
+            EXPECT_EQ(s.starts, 1);
+            EXPECT_FALSE(s.on) << "ended by the timer";
+        }
+    }
+    EXPECT_EQ(sim_key_count(), 0);
 }
 
 // Inside DOS there are moments when InDOS and the critical-error flag both

@@ -10,6 +10,7 @@ namespace {
 
 const std::string TITLE = "PopHelp -- memory-resident help viewer\r\n";
 std::string banner(const std::string &hotkey) { return TITLE + "  Start --  " + hotkey + "\r\n  Exit -- ESC"; }
+const std::string WOKEN = "\r\n  The resident copy was asleep: it takes the hot key again";
 const std::string NOT_FOUND = "START.TXT: FILE NOT FOUND\r\n";
 const std::string NO_DIR = "START.TXT: CAN'T GET CURRENT DIRECTORY\r\n";
 
@@ -214,7 +215,8 @@ TEST_F(StartupTest, SecondStart) {
             if (c.recognised) {
                 EXPECT_EQ(end, sim_end::exited) << what;
                 EXPECT_EQ(sim_exit_code, 0) << what;
-                EXPECT_EQ(sim_console, banner(c.scan ? "(Ctrl) BS" : "(Ctrl)")) << what;
+                EXPECT_EQ(sim_console, banner(c.scan ? "(Ctrl) BS" : "(Ctrl)") +
+                                           (was_suspended ? WOKEN : "")) << what;
                 EXPECT_EQ(sim_copy_suspended(copy), 0) << what;
                 EXPECT_EQ(sim_dos_reads, reads) << what << ": nothing loaded";
             } else {

@@ -45,8 +45,9 @@ std::string port_log() {
     return s;
 }
 
-// A wait for retrace (3DAh until bit 3), blank (25h to 3D8h), show (29h).
-void expect_snow_sequence() {
+// A wait for retrace (3DAh until bit 3), blank (the mode the BIOS recorded
+// at 40:65 with video off), show (that mode).
+void expect_snow_sequence(uint8_t mode = 0x29) {
     SCOPED_TRACE(port_log());
     ASSERT_GE(sim_ports.size(), 3u);
     size_t n = sim_ports.size();
@@ -55,8 +56,8 @@ void expect_snow_sequence() {
         EXPECT_FALSE(sim_ports[i].out);
         EXPECT_EQ((sim_ports[i].value & 8) != 0, i + 3 == n) << "retrace ends the wait, at once";
     }
-    EXPECT_TRUE(sim_ports[n - 2].out && sim_ports[n - 2].port == 0x3D8 && sim_ports[n - 2].value == 0x25);
-    EXPECT_TRUE(sim_ports[n - 1].out && sim_ports[n - 1].port == 0x3D8 && sim_ports[n - 1].value == 0x29);
+    EXPECT_TRUE(sim_ports[n - 2].out && sim_ports[n - 2].port == 0x3D8 && sim_ports[n - 2].value == (mode & ~8));
+    EXPECT_TRUE(sim_ports[n - 1].out && sim_ports[n - 1].port == 0x3D8 && sim_ports[n - 1].value == mode);
 }
 
 }  // namespace
@@ -89,6 +90,20 @@ TEST(Video, SnowHandlingOnlyOnPlainColour) {
         uint8_t back[4] = {};
         video_get(160 * 3 + 2, back, 4);
         EXPECT_EQ(std::vector<uint8_t>(back, back + 4), std::vector<uint8_t>(cells, cells + 4));
+    }
+}
+
+// A program that turned blinking off (bright backgrounds) wrote its mode
+// to 3D8h and 40:65, as the BIOS does: every copy leaves that mode in force.
+TEST(Video, SnowHandlingKeepsTheModeTheProgramSet) {
+    for (uint8_t mode : {0x09, 0x29, 0x2D}) {
+        SCOPED_TRACE(mode);
+        boot(adapters[4]);
+        poke_byte(BDA_SEG, BDA_CGA_MODE, mode);
+        const uint8_t cell[2] = {'B', 0xCF};
+        sim_ports.clear();
+        video_put(cell, 0, 2);
+        expect_snow_sequence(mode);
     }
 }
 
@@ -132,6 +147,38 @@ TEST(Video, SaveAndRestoreTheUserScreenAndCursor) {
         EXPECT_EQ(row * 0x10000 + col, 17 * 0x10000 + 42);
         EXPECT_EQ(shape, 0x0D0E);
     }
+}
+
+// A program that shows another page than 0: the popup saves, draws and
+// restores there, with that page's cursor; page 0 and its cursor stay.
+TEST(Video, TheUserScreenIsThePageShown) {
+    boot(adapters[2]);
+    for (int b = 0; b < 0x2000; b++) sim_mem[0xB8000 + b] = (uint8_t)(b * 5 + 1);
+    std::vector<uint8_t> before(sim_mem + 0xB8000, sim_mem + 0xB8000 + 0x2000);
+    poke_byte(BDA_SEG, BDA_ACTIVE_PAGE, 1);
+    poke_word(BDA_SEG, BDA_PAGE_START, 0x1000);
+    sim_cursor_row = 2, sim_cursor_col = 3, sim_cursor_shape = 0x0607;   // page 0's
+    bios_cursor_move(20, 61, 1);
+    save_user_screen();
+    EXPECT_EQ(std::vector<uint8_t>(saved_screen, saved_screen + 4000),
+              std::vector<uint8_t>(before.begin() + 0x1000, before.begin() + 0x1000 + 4000));
+    EXPECT_EQ(save_row * 0x100 + save_col, 20 * 0x100 + 61);
+
+    fill_cells(0x1F00 | '#', shadow_screen, SCREEN_CELLS);
+    video_put(shadow_screen, 0, SCREEN_BYTES);
+    EXPECT_EQ(sim_mem[0xB9000], '#') << "the viewer where the display shows it";
+    EXPECT_EQ(sim_mem[0xB8000], before[0]) << "page 0 untouched";
+    cursor_move(24, 0);
+    cursor_shape(0x0F00);
+    EXPECT_EQ(sim_cursor_row * 0x100 + sim_cursor_col, 2 * 0x100 + 3) << "page 0's cursor stays";
+
+    restore_user_screen();
+    EXPECT_EQ(std::vector<uint8_t>(sim_mem + 0xB8000, sim_mem + 0xB8000 + 0x2000), before);
+    uint16_t row, col, shape;
+    bios_cursor_read(&row, &col, &shape, 1);
+    EXPECT_EQ(row * 0x100 + col, 20 * 0x100 + 61);
+    EXPECT_EQ(shape, 0x0607);
+    EXPECT_EQ(sim_cursor_row * 0x100 + sim_cursor_col, 2 * 0x100 + 3);
 }
 
 TEST(Video, ModeComesFromTheBios) {

@@ -50,6 +50,25 @@ void beep() {
 
 constexpr uint16_t PIT_MODE = 0x43, PIT_CH2 = 0x42, SPEAKER = 0x61;
 
+// One short tone that the timer ends, for the interrupt handlers and for a
+// popup that shows nothing: neither may wait a tone's length.
+static uint8_t tone_left, tone_was;
+constexpr uint16_t SHORT_TONE = 1193;    // about 1 kHz
+constexpr uint8_t SHORT_TONE_TICKS = 3;
+
+void tone_start() {
+    port_out(PIT_MODE, 0xB6);
+    port_out(PIT_CH2, (uint8_t)SHORT_TONE);
+    port_out(PIT_CH2, (uint8_t)(SHORT_TONE >> 8));
+    if (!tone_left) tone_was = port_in(SPEAKER);
+    port_out(SPEAKER, (uint8_t)(tone_was | 3));
+    tone_left = SHORT_TONE_TICKS;
+}
+
+void tone_tick() {
+    if (tone_left && !--tone_left) port_out(SPEAKER, (uint8_t)((port_in(SPEAKER) & ~3) | (tone_was & 3)));
+}
+
 // Timed by counting with interrupts off; bits 0-1 of port 61h (timer gate and
 // speaker) follow the two low bits of the rotating pattern at each step.
 void speaker_tone(uint16_t pattern, uint16_t step_delay, uint16_t steps, uint16_t divisor) {

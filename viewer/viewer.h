@@ -104,4 +104,6 @@ int16_t read_key();
 int16_t key_ready();
 uint32_t clock_ticks();
 void beep();
+void tone_start();                       // a short tone, ended by tone_tick
+void tone_tick();                        // at every timer tick
 void speaker_tone(uint16_t pattern, uint16_t step_delay, uint16_t steps, uint16_t divisor);

@@ -8,18 +8,18 @@ uint8_t bios_video_mode() {
 }
 
 // Some BIOSes clear AX here.
-void bios_cursor_read(uint16_t *row, uint16_t *col, uint16_t *shape) {
+void bios_cursor_read(uint16_t *row, uint16_t *col, uint16_t *shape, uint8_t page) {
     uint16_t ax, cx, dx;
-    asm volatile("int $0x10" : "=a"(ax), "=c"(cx), "=d"(dx) : "a"((uint16_t)0x0300), "b"((uint16_t)0));
+    asm volatile("int $0x10" : "=a"(ax), "=c"(cx), "=d"(dx) : "a"((uint16_t)0x0300), "b"((uint16_t)(page << 8)));
     *row = dx >> 8;
     *col = dx & 0xff;
     *shape = cx;
 }
 
-void bios_cursor_move(uint16_t row, uint16_t col) {
+void bios_cursor_move(uint16_t row, uint16_t col, uint8_t page) {
     uint16_t ax;
     asm volatile("int $0x10" : "=a"(ax)
-                 : "a"((uint16_t)0x0200), "b"((uint16_t)0), "d"((uint16_t)(row << 8 | (col & 0xff))));
+                 : "a"((uint16_t)0x0200), "b"((uint16_t)(page << 8)), "d"((uint16_t)(row << 8 | (col & 0xff))));
 }
 
 void bios_cursor_shape(uint16_t shape) {

@@ -41,9 +41,23 @@ no_cpu: mov     $cpu_text - crt0 + __transient_lma, %dx // DS = CS = PSP here
         jmp     fail
 
 cpu_ok:
-        // DOS gave a .COM the largest free block.  Fit it to the image (PSP,
-        // code, data, bss, stack) while still on DOS's stack, which lies
-        // inside that block; if the block is too small, stop here.
+        // DOS gave a .COM the largest free block, with the stack at its top
+        // (or at FFFEh).  Fitting the block to the image (PSP, code, data,
+        // bss, stacks) makes DOS write a block header just above the image,
+        // where that stack may lie: so first take the start-up stack, inside
+        // the image and clear of the part moved below.  The word at PSP:2
+        // is the block's end: too small a block stops here.
+        mov     %cs, %ax
+        add     $__image_paras, %ax
+        jc      no_memory
+        cmp     %ds:2, %ax
+        ja      no_memory
+        mov     %cs, %ax
+        add     $__data_delta, %ax
+        cli
+        mov     %ax, %ss
+        mov     $__start_stack_top, %sp
+        sti
         mov     $__image_paras, %bx     // ES = PSP at entry
         mov     $0x4a, %ah
         int     $0x21
@@ -68,7 +82,7 @@ moved:
         mov     %ax, %ds
         mov     %ax, %es
         cli
-        mov     %ax, %ss
+        mov     %ax, %ss                 // (already: but ESP's upper half too)
         mov     $__start_stack_top, %esp // ESP above 64 KiB would break 32-bit addressing
         sti
 

@@ -1,24 +1,26 @@
-// DOS drives and directories (INT 21h).
+// DOS drives and directories (INT 21h).  Every call that can raise a
+// critical error says it touches memory: the INT 24h handler writes
+// crit_flag behind the compiler's back.
 #include "platform/platform.h"
 #include "platform/dos/dos.h"
 
 uint8_t dos_get_drive() {
     uint16_t ax;
-    asm volatile("int $0x21" : "=a"(ax) : "a"((uint16_t)0x1900));
+    asm volatile("int $0x21" : "=a"(ax) : "a"((uint16_t)0x1900) : "memory");
     return (uint8_t)ax;
 }
 
 void dos_select_drive(uint8_t drive) {
     uint16_t ax;
-    asm volatile("int $0x21" : "=a"(ax) : "a"((uint16_t)0x0e00), "d"((uint16_t)drive));
+    asm volatile("int $0x21" : "=a"(ax) : "a"((uint16_t)0x0e00), "d"((uint16_t)drive) : "memory");
 }
 
 // DOS fills 64 bytes: the path without drive and leading backslash.
-int16_t dos_get_cwd(char *buf64) {
+int16_t dos_get_cwd(char *buf64, uint8_t drive) {
     uint16_t ax;
     bool failed;
     asm volatile("int $0x21" : "=a"(ax), "=@ccc"(failed)
-                 : "a"((uint16_t)0x4700), "d"((uint16_t)0), "S"(near_off(buf64))
+                 : "a"((uint16_t)0x4700), "d"((uint16_t)drive), "S"(near_off(buf64))
                  : "memory");
     return !failed;
 }

@@ -1,4 +1,6 @@
 // DOS console output, process end and handle-based file access (INT 21h).
+// Every call that can raise a critical error says it touches memory: the
+// INT 24h handler writes crit_flag behind the compiler's back.
 #include "platform/platform.h"
 #include "platform/dos/dos.h"
 
@@ -49,6 +51,6 @@ uint16_t dos_device_info(int16_t handle) {
     uint16_t ax, dx;
     bool failed;
     asm volatile("int $0x21" : "=a"(ax), "=d"(dx), "=@ccc"(failed)
-                 : "a"((uint16_t)0x4400), "b"(handle));
+                 : "a"((uint16_t)0x4400), "b"(handle) : "memory");
     return failed ? 0 : dx;
 }

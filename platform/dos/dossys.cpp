@@ -1,6 +1,7 @@
 // DOS process state: InDOS flag, list of lists, current PSP, DTA, interrupt
 // vectors, Ctrl-Break checking, keep-resident, freeing memory, idle call.
 #include "platform/platform.h"
+#include "platform/dos/dos.h"
 
 // The services that answer in ES:BX; ES is put back at once.
 static far_ptr es_bx_call(uint16_t ax_in) {
@@ -11,10 +12,25 @@ static far_ptr es_bx_call(uint16_t ax_in) {
     return p;
 }
 
-uint8_t dos_version() {
+uint16_t dos_version() {
     uint16_t ax, bx, cx;
     asm volatile("int $0x21" : "=a"(ax), "=b"(bx), "=c"(cx) : "a"((uint16_t)0x3000));
-    return (uint8_t)ax;
+    return ax;
+}
+
+// 59h changes CL, DX, SI, DI, BP, DS and ES; ES:DI may point at something
+// and goes into the list as it came.
+void dos_get_error(dos_error *e) {
+    uint16_t ax = 0x5900, bx = 0, cx, dx, di, es;
+    asm volatile("pushw %%ds; pushw %%es; pushw %%bp; int $0x21; popw %%bp; movw %%es, %%si; popw %%es; popw %%ds"
+                 : "+a"(ax), "+b"(bx), "=c"(cx), "=d"(dx), "=D"(di), "=S"(es) : : "memory");
+    *e = dos_error{ax, bx, cx, dx, 0, di, 0, es, 0, 0, 0};
+}
+
+void dos_set_error(const dos_error *e) {
+    uint16_t ax = 0x5d0a;
+    asm volatile("pushw %%bp; int $0x21; popw %%bp"
+                 : "+a"(ax) : "d"(near_off(e)) : "bx", "cx", "si", "di", "memory");
 }
 
 far_ptr dos_indos() { return es_bx_call(0x3400); }

@@ -87,11 +87,34 @@ isr_key:
         CHAIN   old_int09
 1:      iret
 
+// INT 08h: notes what the timer interrupted (SS, CS:IP from the interrupt's
+// frame) and goes on to the saved handler, which gets the stack and flags
+// exactly as they came: two words are made room for with pushes (no flags
+// change) and filled with the saved vector, which a far return then takes.
+isr_timer:
+        pushw   %ax
+        pushw   %ax
+        pushw   %ds
+        pushw   %bp
+        movw    %sp, %bp
+        movw    %cs:isr_ds, %ds
+        movw    %ss, timer_caller+4
+        pushw   8(%bp)          // IP, above BP, DS and the two words
+        popw    timer_caller
+        pushw   10(%bp)         // CS
+        popw    timer_caller+2
+        pushw   old_int08
+        popw    4(%bp)
+        pushw   old_int08+2
+        popw    6(%bp)
+        popw    %bp
+        popw    %ds
+        lret
+
 // INT 1Ch and INT 28h: the saved handler first, on the stack we came on.
 isr_tick:
         CHAIN   old_int1c
         ENTER
-        movw    %dx, tick_caller_ss     // the interrupted SS, from ENTER
         calll   _Z12tick_handlerv
         LEAVE_STACK
         RESTORE
@@ -171,7 +194,7 @@ isr_disk:
         .balign 2
         .globl  isr_entries
 isr_entries:                    // in the order of enum class isr
-        .word   isr_key, isr_tick, isr_idle, isr_disk, isr_video, isr_crit, isr_brk
+        .word   isr_key, isr_tick, isr_idle, isr_disk, isr_video, isr_crit, isr_brk, isr_timer
 
         .section .data
         .balign 2
@@ -180,9 +203,9 @@ isr_sp: .word   isr_stack_top
 
         .section .bss
         .balign 2
-        .globl  tick_caller_ss
-tick_caller_ss:
-        .space  2
+        .globl  timer_caller
+timer_caller:                   // struct interrupted: IP, CS, SS
+        .space  6
 
         .section .bss
         .balign 2

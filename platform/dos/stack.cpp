@@ -2,7 +2,7 @@
 // addresses of the interrupt entry points (platform/dos/isr.S).
 #include "platform/platform.h"
 
-extern "C" const uint16_t isr_entries[7];
+extern "C" const uint16_t isr_entries[8];
 extern "C" uint16_t isr_sp;
 
 // Out of line on purpose: the SP of this call lies just below the caller's frame.

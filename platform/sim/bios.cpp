@@ -20,6 +20,9 @@ constexpr long POLL_GUARD = 2000000;
 
 // BIOS data area: keyboard buffer 40:1E-40:3D, head 40:1A, tail 40:1C.
 constexpr uint16_t KB_HEAD = 0x1A, KB_TAIL = 0x1C, KB_START = 0x1E, KB_END = 0x3E;
+// Cursor of page n at 40:50 + 2n (row high, column low); page 0's is
+// sim_cursor_row and sim_cursor_col.
+constexpr uint16_t BDA_CURSORS = 0x50;
 
 void sim_reset_bios() {
     sim_video_mode = 3;
@@ -36,6 +39,7 @@ void sim_reset_bios() {
     poke_word(BDA_SEG, KB_TAIL, KB_START);
     poke_word(BDA_SEG, 0x80, KB_START);
     poke_word(BDA_SEG, 0x82, KB_END);
+    poke_byte(BDA_SEG, BDA_CGA_MODE, 0x29);  // 80 x 25 colour text, as the BIOS set it
     for (uint32_t a = 0xB0000; a < 0xC0000; a += 2) {   // both adapters: a clear screen
         sim_mem[a] = ' ';
         sim_mem[a + 1] = 0x07;
@@ -137,8 +141,15 @@ static void keyboard_service(sim_regs &r) {
 static void video_service(sim_regs &r) {
     switch (sim_ah(r)) {
     case 0x01: sim_cursor_shape = r.cx; break;
-    case 0x02: sim_cursor_row = r.dx >> 8; sim_cursor_col = r.dx & 0xFF; break;
-    case 0x03: r.dx = (uint16_t)(sim_cursor_row << 8 | sim_cursor_col); r.cx = sim_cursor_shape; break;
+    case 0x02:
+        if (r.bx >> 8) poke_word(BDA_SEG, (uint16_t)(BDA_CURSORS + 2 * (r.bx >> 8 & 7)), r.dx);
+        else sim_cursor_row = r.dx >> 8, sim_cursor_col = r.dx & 0xFF;
+        break;
+    case 0x03:
+        r.dx = (r.bx >> 8) ? peek_word(BDA_SEG, (uint16_t)(BDA_CURSORS + 2 * (r.bx >> 8 & 7)))
+                           : (uint16_t)(sim_cursor_row << 8 | sim_cursor_col);
+        r.cx = sim_cursor_shape;
+        break;
     case 0x0F: r.ax = (uint16_t)(80 << 8 | sim_video_mode); r.bx &= 0x00FF; break;
     case 0x12: if ((r.bx & 0xFF) == 0x10) r.bx = sim_ega_bx; break;
     }
@@ -152,7 +163,13 @@ void sim_bios_service(uint8_t num, sim_regs &r) {
             poke_byte(BDA_SEG, BDA_MIDNIGHT, 1);
         }
         deliver_due_keys();
-        sim_int(0x1C, r);
+        if (sim_irq_stacks_on()) {
+            uint16_t was = sim_set_ss(SIM_IRQ_STACK_SEG);
+            sim_int(0x1C, r);
+            sim_set_ss(was);
+        } else {
+            sim_int(0x1C, r);
+        }
         sim_pic_eoi();
         break;
     case 0x09:                               // keyboard: make codes enter the buffer
@@ -183,13 +200,15 @@ static sim_regs call(uint8_t num, uint16_t ax, uint16_t bx = 0, uint16_t cx = 0,
 }
 
 uint8_t bios_video_mode() { return (uint8_t)call(0x10, 0x0F00).ax; }
-void bios_cursor_read(uint16_t *row, uint16_t *col, uint16_t *shape) {
-    sim_regs r = call(0x10, 0x0300);
+void bios_cursor_read(uint16_t *row, uint16_t *col, uint16_t *shape, uint8_t page) {
+    sim_regs r = call(0x10, 0x0300, (uint16_t)(page << 8));
     *row = r.dx >> 8;
     *col = r.dx & 0xFF;
     *shape = r.cx;
 }
-void bios_cursor_move(uint16_t row, uint16_t col) { call(0x10, 0x0200, 0, 0, (uint16_t)(row << 8 | (col & 0xFF))); }
+void bios_cursor_move(uint16_t row, uint16_t col, uint8_t page) {
+    call(0x10, 0x0200, (uint16_t)(page << 8), 0, (uint16_t)(row << 8 | (col & 0xFF)));
+}
 void bios_cursor_shape(uint16_t shape) { call(0x10, 0x0100, 0, shape); }
 uint16_t bios_ega_info() { return call(0x10, 0x1200, 0x0010).bx; }
 uint16_t bios_equipment() { return call(0x11, 0).ax; }

@@ -152,10 +152,11 @@ void dos_select_drive(uint8_t drive) {
     if (drive < 26 && drives[drive].mapped) cur_drive = drive;   // else nothing changes
 }
 
-int16_t dos_get_cwd(char *buf64) {
+int16_t dos_get_cwd(char *buf64, uint8_t drive) {
     if (sim_fault_check(sim_op::get_cwd).fail) return 0;
-    if (!drives[cur_drive].mapped) return 0;
-    std::string s = join(drives[cur_drive].cwd);
+    int d = drive ? drive - 1 : cur_drive;
+    if (d >= 26 || !drives[d].mapped) return 0;
+    std::string s = join(drives[d].cwd);
     if (s.size() > 63) sim_fatal("current directory longer than DOS allows");
     for (size_t i = 0; i <= s.size(); i++) buf64[i] = s.c_str()[i];
     return 1;

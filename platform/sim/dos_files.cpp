@@ -34,6 +34,8 @@ void sim_reset_files() {
     sim_last_open_psp = 0;
 }
 
+bool sim_handle_open(int h) { return h >= 0 && h < MAX_HANDLES && handles[h].open; }
+
 int sim_open_handles() {
     int n = 0;
     for (auto &h : handles) n += h.open && h.from_open;
@@ -55,8 +57,9 @@ static dev device_named(const sim_path &p) {
     return dev::none;
 }
 
+// The lowest free handle, as DOS gives them.
 static int16_t new_handle(const handle &h) {
-    for (int i = 5; i < MAX_HANDLES; i++)
+    for (int i = 0; i < MAX_HANDLES; i++)
         if (!handles[i].open) {
             handles[i] = h;
             sim_last_open_psp = sim_get_current_psp();
@@ -65,7 +68,23 @@ static int16_t new_handle(const handle &h) {
     return -1;                           // too many open files
 }
 
+static int16_t open_named(const char *path, uint8_t mode);
+static uint16_t open_error;                  // why open_named failed
+
+// A failed open leaves DOS's record of the last error: file not found
+// (class 8, action 3), too many open files (class 1, action 4) or access
+// denied, a directory (class 3, action 3); locus 2, a block device.
 int16_t dos_open(const char *path, uint8_t mode) {
+    open_error = 2;
+    int16_t h = open_named(path, mode);
+    if (h < 0) {
+        uint16_t bx = open_error == 4 ? 0x0104 : open_error == 5 ? 0x0303 : 0x0803;
+        sim_last_error = dos_error{open_error, bx, 0x0200, 0, 0, 0, 0, 0, 0, 0, 0};
+    }
+    return h;
+}
+
+static int16_t open_named(const char *path, uint8_t mode) {
     if (sim_fault_check(sim_op::open).fail) return -1;
     sim_path p;
     if (mode > 2 || !sim_parse_path(path, p)) return -1;
@@ -80,12 +99,16 @@ int16_t dos_open(const char *path, uint8_t mode) {
         sim_path parent = p;
         parent.dirs.pop_back();
         if (!sim_host_lookup(parent, host, is_dir) || !is_dir) return -1;
+        open_error = 4;
         return new_handle(handle{true, true, d, -1, mode, (uint8_t)p.drive});
     }
-    if (!sim_host_lookup(p, host, is_dir) || is_dir) return -1;
+    if (!sim_host_lookup(p, host, is_dir)) return -1;
+    open_error = 5;
+    if (is_dir) return -1;
     const int flags[3] = {O_RDONLY, O_WRONLY, O_RDWR};
     int fd = ::open(host.c_str(), flags[mode]);    // never O_CREAT
     if (fd < 0) return -1;
+    open_error = 4;
     int16_t h = new_handle(handle{true, true, dev::none, fd, mode, (uint8_t)p.drive});
     if (h < 0) close(fd);
     return h;

@@ -43,6 +43,8 @@ void sim_reset_process() {
     dta = far_ptr{0x0080, SIM_PSP};
     break_flag = 0;
     sim_dos_major = 5;
+    sim_dos_minor = 0;
+    sim_last_error = dos_error{};
 }
 
 // ---------------------------------------------------------------- DOS's data
@@ -50,8 +52,21 @@ far_ptr dos_indos() { return far_ptr{SIM_INDOS_OFF, SIM_DOS_SEG}; }
 far_ptr dos_list_of_lists() { return far_ptr{SIM_LOL_OFF, SIM_DOS_SEG}; }
 void sim_set_indos(uint8_t value) { poke_byte(SIM_DOS_SEG, SIM_INDOS_OFF, value); }
 
-uint8_t sim_dos_major;
-uint8_t dos_version() { return sim_dos_major; }
+uint8_t sim_dos_major, sim_dos_minor;
+uint16_t dos_version() { return (uint16_t)(sim_dos_minor << 8 | sim_dos_major); }
+
+// DOS's record of the last error: what the program's failing call left, and
+// what 5D0Ah puts back (DOS 3.1 on; older DOSes know neither call).
+dos_error sim_last_error;
+void dos_get_error(dos_error *e) {
+    if (sim_dos_major < 3) sim_fatal("59h on a DOS before 3.0");
+    *e = sim_last_error;
+    e->si = e->ds = e->reserved = e->computer = e->psp = 0;
+}
+void dos_set_error(const dos_error *e) {
+    if (sim_dos_major < 3 || (sim_dos_major == 3 && sim_dos_minor < 10)) sim_fatal("5D0Ah before DOS 3.1");
+    sim_last_error = *e;
+}
 uint8_t sim_crit_flag_off() { return sim_dos_major >= 3 ? SIM_INDOS_OFF - 1 : SIM_INDOS_OFF + 1; }
 void sim_set_crit_error(uint8_t value) { poke_byte(SIM_DOS_SEG, sim_crit_flag_off(), value); }
 

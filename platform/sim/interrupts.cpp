@@ -8,7 +8,7 @@
 
 int sim_int28_count;
 
-constexpr int ISR_COUNT = 7;
+constexpr int ISR_COUNT = 8;
 constexpr uint16_t ISR_OFF = 0x0200;             // entry points in our code segment
 struct foreign { uint8_t num; far_ptr prev; int calls; std::function<void()> inside; };
 static std::vector<foreign> foreigners;           // handlers of other programs
@@ -58,8 +58,11 @@ static void run_own(isr which, uint8_t num, sim_regs &r, int depth) {
         break;
     case isr::tick:
         run_handler(old_int1c, num, r, depth);
-        tick_caller_ss = current_ss();
         tick_handler();
+        break;
+    case isr::timer:
+        timer_caller = sim_interrupted();
+        run_handler(old_int08, num, r, depth);
         break;
     case isr::idle: run_handler(old_int28, num, r, depth); idle_handler(); break;
     case isr::video: video_busy++; run_handler(old_int10, num, r, depth); video_busy--; break;
@@ -114,7 +117,7 @@ static void software_int(uint8_t num) {
 }
 
 // ---------------------------------------------------------------- interrupt controller
-uint16_t tick_caller_ss;
+interrupted timer_caller;
 static uint8_t pic_isr, pic_irr;
 static bool read_isr;                             // OCW3: port 20h reads the ISR, else the IRR
 static int idle_eois;
@@ -126,7 +129,7 @@ void sim_reset_pic() {
     read_isr = false;
     idle_eois = 0;
     waiting_keys.clear();
-    tick_caller_ss = 0;
+    timer_caller = interrupted{0, 0, 0};
 }
 
 uint8_t sim_pic_isr() { return pic_isr; }

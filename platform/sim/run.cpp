@@ -10,6 +10,7 @@ uint16_t sim_kept_paras;
 std::string sim_console;
 
 static jmp_buf *run_exit;          // the innermost sim_run, or null
+static bool in_dos_code, irq_stacks;   // sim_dos_code, sim_irq_stacks
 static uint16_t sim_ss, sim_sp;    // the simulated SS:SP
 constexpr uint16_t STACK_TOP = 0xFFFE;   // 2048-byte stack at the top of DS
 constexpr uint16_t FRAME = 0x20;         // what a caller's frame takes
@@ -28,6 +29,7 @@ void sim_reset() {
     sim_console.clear();
     sim_ss = data_seg();
     sim_sp = STACK_TOP;
+    in_dos_code = irq_stacks = false;
 }
 
 sim_end sim_run(void (*fn)()) {
@@ -65,6 +67,21 @@ uint16_t current_sp() { return (uint16_t)(sim_sp - FRAME); }
 uint16_t current_ss() { return sim_ss; }
 uint16_t stack_top() { return STACK_TOP; }
 uint16_t resident_limit() { return (uint16_t)(data_seg() - psp_seg() + 0x1000); }   // all of DS
+
+void sim_dos_code(bool on) { in_dos_code = on; }
+void sim_irq_stacks(bool on) { irq_stacks = on; }
+bool sim_irq_stacks_on() { return irq_stacks; }
+
+interrupted sim_interrupted() {
+    if (in_dos_code) return interrupted{0x0400, SIM_DOS_SEG, sim_ss};
+    return interrupted{0x0100, sim_get_current_psp(), sim_ss};
+}
+
+uint16_t sim_set_ss(uint16_t ss) {
+    uint16_t was = sim_ss;
+    sim_ss = ss;
+    return was;
+}
 
 void sim_dos_stack(bool on) {
     static uint16_t outside;

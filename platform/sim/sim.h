@@ -41,6 +41,7 @@ void sim_set_current(char letter, const std::string &dir);  // current drive and
 char sim_current_drive();                  // 'A' + 19h's answer
 std::string sim_drive_dir(char letter);    // that drive's current directory, as 47h gives it
 int sim_open_handles();                    // file handles open right now
+bool sim_handle_open(int h);               // that handle, DOS's own five (0-4) included
 // A part of a path as DOS reads it: "longname.text " is "LONGNAME.TEX".
 std::string sim_dos_name(const std::string &part);
 // The host file or directory that a DOS path names, found as DOS finds it
@@ -118,6 +119,10 @@ int sim_pic_idle_eois();                   // EOIs that found no interrupt in se
 far_ptr sim_vector(uint8_t num);
 void sim_set_indos(uint8_t value);
 extern uint8_t sim_dos_major;              // what 30h answers in AL (default 5)
+extern uint8_t sim_dos_minor;              // and in AH (default 0)
+// DOS's record of the last error (59h reads it, 5D0Ah writes it): the
+// simulated calls leave it alone, a test sets what a program's call left.
+extern dos_error sim_last_error;
 // DOS's critical-error flag: below InDOS from DOS 3 on, after it on DOS 2.
 // DOS sets it (and clears InDOS) while it calls INT 24h.
 void sim_set_crit_error(uint8_t value);
@@ -127,6 +132,12 @@ extern std::function<void()> sim_dos_prompt_hook;
 // DOS running on a stack in its own data segment (SS = DOS's segment), as
 // in the moments inside DOS when InDOS and the critical-error flag are 0.
 void sim_dos_stack(bool on);
+// The code running now is DOS's own (below the first memory control block),
+// as between a function's entry and the moment DOS raises InDOS.
+void sim_dos_code(bool on);
+// DOS's stack switcher for hardware interrupts (STACKS=): the BIOS's timer
+// handler, and the INT 1Ch it calls, run on a stack of the switcher's.
+void sim_irq_stacks(bool on);
 uint16_t sim_current_psp();
 far_ptr sim_dta();
 uint8_t sim_break();

@@ -138,11 +138,21 @@ def capture_page(link=True):
     return ["".join(chr(cells[r * 80 + c][0]) for c in range(80)) for r in range(24)]
 
 
-def title_line():
-    """The banner's first line, as docs/startup.cpp holds it (without its '$')."""
+def startup_text(name):
+    """One of the start-up's texts, as docs/startup.cpp holds it (without its '$')."""
     with open(os.path.join(SOURCE, "docs", "startup.cpp"), encoding="latin-1") as f:
-        m = re.search(r'title_line\[\]\s*=\s*"((?:[^"\\]|\\.)*)\$"', f.read())
-    return m.group(1).encode("latin-1").decode("unicode_escape").rstrip("\r\n")
+        m = re.search(name + r'\[\]\s*=\s*"((?:[^"\\]|\\.)*)\$"', f.read())
+    return m.group(1).encode("latin-1").decode("unicode_escape")
+
+
+def title_line():
+    """The banner's first line."""
+    return startup_text("title_line").rstrip("\r\n")
+
+
+def woken():
+    """What a start prints after the banner when it woke a copy that slept."""
+    return startup_text("woken").encode("latin-1")
 
 
 def walk(text):
@@ -165,7 +175,7 @@ def elf_symbols(elf):
 
 
 def assert_installed(tc, vectors, blocks, elf, sizes_txt):
-    """PopHelp installed, by MCBWALK's report: the five vectors in its code
+    """PopHelp installed, by MCBWALK's report: the six vectors in its code
     segment, its environment and program blocks owned by its PSP, and the
     program block holding PSP, code and data up to the top of the popup
     stack, not the start-up part above it: exactly what the build reported.

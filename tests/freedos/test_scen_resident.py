@@ -7,7 +7,7 @@ same place."""
 import unittest
 
 from freedos import dos_program, main
-from expected import assert_installed, banner, walk
+from expected import assert_installed, banner, walk, woken
 from fdscenario import Scenario
 
 START = "Resident start page\r\nSee <OTHER.TXT> for more.\r\n"
@@ -59,7 +59,9 @@ class Resident(Scenario):
         self.m.quit()
 
         for n in range(1, 5):
-            self.assertEqual(self.m.read("OUT%d.TXT" % n), banner(), "start %d" % n)
+            # (the third start woke the copy Alt+S had put to sleep, and says so)
+            self.assertEqual(self.m.read("OUT%d.TXT" % n), banner() + (woken() if n == 3 else b""),
+                             "start %d" % n)
         read = lambda n: walk(self.m.read("M%d.TXT" % n).decode("latin-1"))
         v0, b0 = read(0)
         v1, b1 = read(1)
