@@ -1,20 +1,22 @@
 // SPINSS.COM: a program that runs for a while on a stack in DOS's data
 // segment, as DOS's own code does between its stack switches.  It prints
-// "spinning", sets SS to the segment of the InDOS flag (INT 21h AH=34h) with
-// SP chosen so that SS:SP points into memory of its own (a buffer, or where
-// that does not lie within 64 KB above DOS's data, as on FreeDOS, whose shell
-// fills that room, the lowest free block, which it allocates), spins with interrupts enabled for
-// 3 seconds (55 ticks), takes its own stack back, prints "left" and waits
-// for a key through the BIOS.  Then it prints "stack SEG, N bytes, U used"
-// (how deep the interrupts went into that memory) and exits with 0, or 3
-// when they used all of it.  While it spins, byte 0040:00F0 (the BIOS's
+// "spinning", sets SS to the segment of the InDOS flag (INT 21h AH=34h)
+// with SP chosen so that SS:SP points into memory of its own (a buffer, or,
+// where that does not lie within 64 KB above DOS's data, as on FreeDOS,
+// whose shell fills that room, the lowest free block, which it allocates),
+// and spins with interrupts enabled: until the Ctrl key is held (the hot
+// key's shift key, so that the hot key surely comes while it spins), then
+// 10 ticks more.  Then it takes its own stack back, prints "left" and waits
+// for a key through the BIOS, prints "stack SEG, N bytes, U used" (how
+// deep the interrupts went into that memory) and exits with 0, or 3 when
+// they used all of it.  While it spins, byte 0040:00F0 (the BIOS's
 // inter-application area) holds 'S', from then on 'L' (0 once it has had
 // its key): a popup's test reads there what the popup interrupted.  Exits
 // with 2 when no memory of its own lies within 64 KB above DOS's data.
 #include "platform/platform.h"
 
 constexpr uint16_t MARK = 0xF0;
-constexpr uint16_t SPIN_TICKS = 55;
+constexpr uint16_t SPIN_TICKS = 10;   // well within the 2 s a hot key may wait
 
 asm(".pushsection .text\n"
     ".globl own_ss, own_sp\n"
@@ -84,8 +86,9 @@ void startup_sequence() {
                  "movw %%ss, %%cs:own_ss; movw %%sp, %%cs:own_sp\n"
                  "cli; movw %%ax, %%ss; movw %%dx, %%sp; sti\n"
                  "movw $0x40, %%ax; movw %%ax, %%es\n"
+                 "1: testb $0x04, %%es:0x17; jz 1b\n"     // Ctrl held: a hot key comes
                  "movw %%es:0x6c, %%bx\n"
-                 "1: movw %%es:0x6c, %%ax; subw %%bx, %%ax; cmpw %%cx, %%ax; jb 1b\n"
+                 "2: movw %%es:0x6c, %%ax; subw %%bx, %%ax; cmpw %%cx, %%ax; jb 2b\n"
                  "cli; movw %%cs:own_ss, %%ss; movw %%cs:own_sp, %%sp; sti\n"
                  "popw %%bp; popw %%es"
                  : "+a"(dos_data), "+d"(sp)

@@ -1,6 +1,7 @@
 """FreeDOS: the hot key while a program runs on a stack in DOS's data
-segment (SPINSS.COM: SS = the InDOS flag's segment for 3 seconds, with
-interrupts enabled), as DOS's own code does between its stack switches.
+segment (SPINSS.COM: SS = the InDOS flag's segment, interrupts enabled,
+until Ctrl is held and 10 ticks more), as DOS's own code does between its
+stack switches.
 DOS may not be called from there, though InDOS is 0.  FreeDOS's timer tick
 runs on a stack of the interrupt's own, so the SS that INT 1Ch sees is not
 the one that was interrupted.  The popup must wait until the program has
@@ -31,7 +32,7 @@ class DosStack(Scenario):
         self.session(["CD HELP", "\\POPHELP", "CD \\"], programs=PROGRAMS + ("SPINSS.COM",))
         self.m.type("SPINSS\r")
         spinning = self.wait_for(lambda sc: sc.cursor[1] == 0 and sc.text(sc.cursor[0] - 1).rstrip() == "spinning",
-                                 "SPINSS spinning", settled=False)
+                                 "SPINSS spinning")
         self.key("ctrl+BackSpace")
         self.assertEqual(self.m.bda()[MARK], ord("S"), "the hot key came while SPINSS spun")
         self.expect(text_page(START, "START.TXT", 0, 2, link_at(START, 2)), "the viewer", timeout=15)
