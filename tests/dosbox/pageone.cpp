@@ -3,7 +3,8 @@
 // then letters from 'a' + (r + c) % 26, attribute (p + 1) << 4 | 8 + r % 8),
 // puts page 0's cursor at row 3, column 7 and page 1's at row 12, column 40,
 // sets the cursor shape 0507h and shows page 1 (INT 10h AH=05h).  Then it
-// waits for a key through the BIOS, shows page 0 again and exits with 0.
+// waits for a key through the BIOS, shows page 0 again, waits for another
+// key (a screenshot then shows page 0 as it left it) and exits with 0.
 // Nothing goes through DOS's output: that would write to the page shown.
 #include "platform/platform.h"
 
@@ -37,5 +38,6 @@ void startup_sequence() {
     video_call(0x0501, 0, 0, 0);
     bios_read_key();
     video_call(0x0500, 0, 0, 0);
+    bios_read_key();
     dos_exit(0);
 }

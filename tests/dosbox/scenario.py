@@ -20,6 +20,7 @@ from expected import (APP_CURSOR, APP_LINK, BOX, HELP_SET, READY, SELECT, STATUS
                       picture_cells, put, status_row, text_page, title_line, walk)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+PROGRAMS = ("POPHELP.COM", "TESTAPP.COM", "MCBWALK.COM")
 
 
 def exit_code_lines(index):
@@ -40,13 +41,13 @@ class Scenario(unittest.TestCase):
     def setUpClass(cls):
         cls.glyphs = screen.load_glyphs()
 
-    def session(self, commands, limit=150):
-        """C:\\ with PopHelp, TESTAPP and MCBWALK, the help set in C:\\HELP;
-        runs the commands and waits for the prompt after them.  limit: the
-        seconds DOSBox may run, to fit the test on a loaded machine."""
+    def session(self, commands, limit=150, programs=PROGRAMS):
+        """C:\\ with PopHelp, TESTAPP and MCBWALK (or programs), the help set
+        in C:\\HELP; runs the commands and waits for the prompt after them.
+        limit: the seconds DOSBox may run, to fit the test on a loaded machine."""
         s = screen.Interactive(limit=limit)
         self.addCleanup(s.quit)
-        for name in ("POPHELP.COM", "TESTAPP.COM", "MCBWALK.COM"):
+        for name in programs:
             s.put_file(name, dos_program(name))
         for top, _, files in os.walk(HELP_SET):
             for f in files:

@@ -7,21 +7,11 @@ pages' cursors, the cursor shape and the page shown are exactly as before."""
 import struct
 
 from freedos import main
-from expected import doc_lines, link_at, text_page
+from expected import PAGEONE_CURSORS, doc_lines, link_at, pageone_cells as page_cells, text_page
 from fdscenario import PROGRAMS, Scenario, at_prompt
 
 START = doc_lines("START.TXT")
 PAGES_BYTES = 4 * 4096                  # pages 0-3 of mode 3 (16 KB, as on a CGA)
-
-
-def page_cells(page):
-    """PAGEONE's text on a page, as (character, attribute) pairs."""
-    cells = []
-    for r in range(25):
-        head = "page %d row %02d " % (page, r)
-        attr = (page + 1) << 4 | (8 + r % 8)
-        cells += [(ord(head[c]) if c < len(head) else ord("a") + (r + c) % 26, attr) for c in range(80)]
-    return cells
 
 
 def video_state(bda):
@@ -38,11 +28,11 @@ class ShownPage(Scenario):
         self.m.type("PAGEONE\r")
         shown = self.expect(page_cells(1), "page 1 shown", page="active")
         self.assertEqual(self.m.bda()[0x62], 1, "PAGEONE shows page 1")
-        self.assertEqual(shown.cursor, (12, 40))
+        self.assertEqual(shown.cursor, PAGEONE_CURSORS[1])
         self.assertEqual(self.screen(page=0).pairs(), page_cells(0), "page 0 keeps its text")
         video, bda = self.m.snapshot(PAGES_BYTES)
         before = video_state(bda)
-        self.assertEqual(before["cursors"][:2], [(3, 7), (12, 40)])
+        self.assertEqual(before["cursors"][:2], [PAGEONE_CURSORS[0], PAGEONE_CURSORS[1]])
         self.assertEqual(before["shape"], 0x0507)
 
         self.key("ctrl+BackSpace")
@@ -62,9 +52,11 @@ class ShownPage(Scenario):
             self.fail("%d bytes of video memory changed after Esc, the first at B800:%04X "
                       "(page %d, row %d, column %d)" % (len(changed), changed[0], changed[0] // 4096,
                                                         changed[0] % 4096 // 160, changed[0] % 160 // 2))
-        self.key("y")                    # PAGEONE shows page 0 and ends
-        self.wait_for(at_prompt, "the prompt on page 0", page="active")
-        self.assertEqual(self.m.bda()[0x62], 0)
+        self.key("y")                    # PAGEONE shows page 0 and waits again
+        got = self.expect(page_cells(0), "page 0 shown as PAGEONE left it", page="active")
+        self.assertEqual((self.m.bda()[0x62], got.cursor), (0, PAGEONE_CURSORS[0]))
+        self.key("y")
+        self.wait_for(at_prompt, "the prompt after PAGEONE", page="active")
 
 
 if __name__ == "__main__":
