@@ -1,13 +1,13 @@
 """FreeDOS: the hot key while a program runs on a stack in DOS's data
 segment (SPINSS.COM: SS = the InDOS flag's segment, interrupts enabled,
 until Ctrl is held and 10 ticks more), as DOS's own code does between its
-stack switches.
-DOS may not be called from there, though InDOS is 0.  FreeDOS's timer tick
-runs on a stack of the interrupt's own, so the SS that INT 1Ch sees is not
-the one that was interrupted.  The popup must wait until the program has
+stack switches.  DOS may not be called from there, though InDOS is 0.
+FreeDOS's timer tick runs on a stack of the interrupt's own, so the SS that
+INT 1Ch sees is not the one that was interrupted.  The popup must wait until the program has
 left that stack: when the viewer shows, SPINSS has marked 'L' (left) in the
 BIOS's inter-application byte 0040:00F0, not 'S' (spinning), and the screen
-the viewer gives back on Esc shows "left"."""
+the viewer gives back on Esc shows "left".  SPINSS starts POPHELP itself,
+to lie below it (see spinss.cpp for where it finds such a stack)."""
 import re
 
 from freedos import main
@@ -29,8 +29,11 @@ def put_text(sc, row, text):
 
 class DosStack(Scenario):
     def test_popup_waits_until_the_program_leaves_dos_stack(self):
-        self.session(["CD HELP", "\\POPHELP", "CD \\"], programs=PROGRAMS + ("SPINSS.COM",))
-        self.m.type("SPINSS\r")
+        # PopHelp started by SPINSS, which so lies low enough, where the
+        # shell leaves room, for a stack of its own in DOS's data segment.
+        self.session(["CD HELP"], programs=PROGRAMS + ("SPINSS.COM",))
+        self.type_line("\\SPINSS \\POPHELP.COM")
+        self.key("Return")
         spinning = self.wait_for(lambda sc: sc.cursor[1] == 0 and sc.text(sc.cursor[0] - 1).rstrip() == "spinning",
                                  "SPINSS spinning")
         self.key("ctrl+BackSpace")
