@@ -275,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(table, popcfg_file, ::testing::ValuesIn(file_cases));
 // The file is read in pieces: a record across the boundary of two, or far
 // beyond 64 KiB, is found all the same.
 TEST(popcfg, finds_the_record_anywhere_in_a_large_file) {
-    for (size_t at : {2048 - 7, 2048 - 14, 2048 - 15, 2048 + 2048 - 1, 70000}) {
+    for (size_t at : {2048 - 7, 2048 - 13, 2048 - 14, 2048 - 15, 2048 + 2048 - 13, 2048 + 2048 - 1, 70000}) {
         std::string dir = temp_dir(), before = program(rec, at, 80000);
         write_file(dir, "PROG.COM", before);
         run_result r = popcfg(dir, {"PROG.COM", "KEY=Alt+H"});

@@ -160,8 +160,8 @@ class Configured(unittest.TestCase):
         first_psp = installed[0][0x09][0]
         second_psp = vectors[0x09][0]
         self.assertNotEqual(second_psp, first_psp)
-        self.assertEqual(len([b for b in blocks if b[2] == first_psp]), 2, blocks)
-        self.assertEqual(len([b for b in blocks if b[2] == second_psp]), 2, blocks)
+        self.assertEqual(len([b for b in blocks if b[2] == first_psp]), 1, blocks)   # the program block: the environment went back
+        self.assertEqual(len([b for b in blocks if b[2] == second_psp]), 1, blocks)
         self.popup(0x1B, 0x4A, 0x20)
         s.keys("Escape")
 

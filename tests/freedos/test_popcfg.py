@@ -1,4 +1,5 @@
-"""FreeDOS: POPCFG.COM on a real DOS, and PopHelp from the make dist diskette.
+"""Real DOS: POPCFG.COM on FreeDOS and MS-DOS, and PopHelp from the make dist
+diskette.
 
 A POPHELP.COM that POPCFG has set to Alt+H with other colours and link marks
 prints a banner naming Alt+H, lets Ctrl+Backspace through to the program
@@ -89,8 +90,8 @@ class Configured(unittest.TestCase):
         vectors, blocks = walk(m.read("M3.TXT").decode("latin-1"))
         first_psp, second_psp = first[0][0x09][0], vectors[0x09][0]
         self.assertNotEqual(second_psp, first_psp)
-        self.assertEqual(len([b for b in blocks if b[2] == first_psp]), 2, blocks)
-        self.assertEqual(len([b for b in blocks if b[2] == second_psp]), 2, blocks)
+        self.assertEqual(len([b for b in blocks if b[2] == first_psp]), 1, blocks)   # the program block: the environment went back
+        self.assertEqual(len([b for b in blocks if b[2] == second_psp]), 1, blocks)
 
 
 class Diskette(unittest.TestCase):
