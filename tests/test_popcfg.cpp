@@ -317,8 +317,8 @@ std::vector<std::string> listed_key_names() {
 TEST(popcfg, takes_every_key_name_it_lists) {
     std::vector<std::string> names = listed_key_names();
     ASSERT_GT(names.size(), 80u);
-    for (const std::string &n : {"Ctrl", "Alt", "LeftShift", "CapsLock", "ESC", "BS", "Backspace", "Q", "F10",
-                                 "PgDn", "Minus", "Del", "\\", "`"})
+    for (const char *n : {"Ctrl", "Alt", "LeftShift", "CapsLock", "ESC", "BS", "Backspace", "Q", "F10",
+                              "PgDn", "Minus", "Del", "\\", "`"})
         EXPECT_NE(std::find(names.begin(), names.end(), n), names.end()) << n << " is not listed";
     for (const std::string &n : names) {
         std::string dir = temp_dir();

@@ -3,10 +3,11 @@
 #include "tools/popcfg/popcfg.h"
 #include "platform/platform.h"
 
-// The memory blocks as PopHelp's own residency check walks them: a program's
-// block begins with its PSP (INT 20h), its file lies from PSP:0100 on, so the
-// text lies `at` bytes further, in every copy of that program.
-bool resident_copy(uint32_t at, const uint8_t *text, uint16_t n) {
+// The memory blocks as PopHelp's own residency check walks them, to the last
+// one: a program's block begins with its PSP (INT 20h), its file lies from
+// PSP:0100 on, so the text lies `at` bytes further, in every copy of that
+// program.
+static bool walk_chain(uint32_t at, const uint8_t *text, uint16_t n) {
     far_ptr lol = dos_list_of_lists();
     uint16_t b = peek_word(lol.seg, (uint16_t)(lol.off - 2));
     for (;;) {
@@ -24,6 +25,15 @@ bool resident_copy(uint32_t at, const uint8_t *text, uint16_t n) {
         if (kind == 'Z' || next <= b) return false;     // the end, or a chain that wraps
         b = next;
     }
+}
+
+// A copy loaded high (LH) lies in upper memory: linked in for the walk.
+bool resident_copy(uint32_t at, const uint8_t *text, uint16_t n) {
+    int16_t linked = dos_umb_linked();
+    if (linked == 0) dos_link_umbs(1);
+    bool found = walk_chain(at, text, n);
+    if (linked == 0) dos_link_umbs(0);
+    return found;
 }
 
 void startup_sequence() {
