@@ -1,12 +1,13 @@
-"""FreeDOS: the hot key while a program runs on a stack in DOS's data
+"""Real DOS: the hot key while a program runs on a stack in DOS's data
 segment (SPINSS.COM: SS = the InDOS flag's segment, interrupts enabled,
 until Ctrl is held and 10 ticks more), as DOS's own code does between its
 stack switches.  DOS may not be called from there, though InDOS is 0.
-FreeDOS's timer tick runs on a stack of the interrupt's own, so the SS that
-INT 1Ch sees is not the one that was interrupted.  The popup must wait until the program has
-left that stack: when the viewer shows, SPINSS has marked 'L' (left) in the
-BIOS's inter-application byte 0040:00F0, not 'S' (spinning), and the screen
-the viewer gives back on Esc shows "left".  SPINSS starts POPHELP itself,
+On FreeDOS (its default stacks) and on MS-DOS 4.00 here the timer's INT
+1Ch runs on another stack than the one interrupted, so the SS it sees does
+not tell.  The popup must wait until the program has left that stack: when
+the viewer shows, SPINSS has marked 'L' (left) in the BIOS's
+inter-application byte 0040:00F0, not 'S' (spinning), and the screen the
+viewer gives back on Esc shows "left".  SPINSS starts POPHELP itself,
 to lie below it (see spinss.cpp for where it finds such a stack)."""
 import re
 

@@ -1,4 +1,4 @@
-"""FreeDOS: PopHelp started in a memory block of each size around what its
+"""Real DOS: PopHelp started in a memory block of each size around what its
 start-up needs (__image_paras paragraphs: PSP to the top of the start-up
 stack).  FITMEM.COM makes the largest free block exactly N paragraphs and
 runs POPHELP.COM by EXEC; DOS gives the .COM that block with its stack at

@@ -1,4 +1,4 @@
-"""FreeDOS: the popup over a program that shows video page 1 (PAGEONE.COM,
+"""Real DOS: the popup over a program that shows video page 1 (PAGEONE.COM,
 waiting for a key through the BIOS, with text of its own on pages 0 and 1
 and a cursor of its own on each).  The viewer must show on the page that is
 shown, read from the video memory the BIOS data area names (offset at

@@ -1,4 +1,4 @@
-"""FreeDOS: 50 popups over a program that makes DOS calls back to back
+"""Real DOS: 50 popups over a program that makes DOS calls back to back
 (DOSLOOP.COM: drive, directory, DTA, version, a search of *.DAT, reading a
 small file, each answer compared with its first one).  Each time the viewer
 shows and Esc gives the program's screen back exactly; at the end (a key the
