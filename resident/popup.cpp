@@ -104,10 +104,9 @@ void try_remove() {
 
 void remove_program() {
     for (const hook &h : hooks) dos_set_vector(h.num, *h.old);
-    // From the first free until the interrupt returns we run in memory DOS
-    // counts as free: no interrupt may get the chance to allocate it.
-    irq_off();
-    dos_free(peek_word(psp_seg(), 0x2C));
+    // From the free until the interrupt returns we run in memory DOS counts
+    // as free: no interrupt may get the chance to allocate it.  (The
+    // environment went back at installation.)
     irq_off();
     dos_free(psp_seg());
     irq_off();

@@ -4,6 +4,8 @@
 #include <stdint.h>
 #include "platform/platform.h"
 
+constexpr uint16_t PSP_ENV = 0x2C;       // a PSP's word: its environment's segment
+
 // ---------------------------------------------------------------- check.cpp
 extern uint16_t data_delta;
 extern uint16_t first_mcb;

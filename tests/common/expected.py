@@ -176,15 +176,16 @@ def elf_symbols(elf):
 
 def assert_installed(tc, vectors, blocks, elf, sizes_txt):
     """PopHelp installed, by MCBWALK's report: the six vectors in its code
-    segment, its environment and program blocks owned by its PSP, and the
-    program block holding PSP, code and data up to the top of the popup
-    stack, not the start-up part above it: exactly what the build reported.
-    Returns the program block's paragraphs."""
+    segment, one block owned by its PSP (the environment went back to DOS),
+    holding PSP, code and data up to the top of the popup stack, not the
+    start-up part above it: exactly what the build reported.  Returns the
+    program block's paragraphs."""
     psp = vectors[0x09][0]
     tc.assertEqual({n: v[0] for n, v in vectors.items()}, {n: psp for n in vectors})
     owned = [b for b in blocks if b[2] == psp]
-    tc.assertEqual(len(owned), 2, blocks)
-    program = [b for b in owned if b[0] + 1 == psp][0]
+    tc.assertEqual(len(owned), 1, blocks)
+    program = owned[0]
+    tc.assertEqual(program[0] + 1, psp, blocks)
     syms = elf_symbols(elf)
     delta = syms["__data_delta"]
     tc.assertGreater(program[3], delta + syms["__bss_end"] // 16, program)

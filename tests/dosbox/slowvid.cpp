@@ -1,6 +1,6 @@
 // SLOWVID.COM: a resident video handler that is slow.  For teletype output
 // (INT 10h AH=0Eh) it enables interrupts and waits until the timer has
-// ticked once or twice before it chains to the handler it found, as a
+// ticked once before it chains to the handler it found, as a
 // screen reader or a slow video driver may: timer ticks arrive while the
 // video call is still in progress.  Only calls with BL = 5Ah are slowed
 // (BL, the colour in graphics modes, means nothing in text modes), as
@@ -27,8 +27,8 @@ asm(".pushsection .text\n"
     "  xorw %ax, %ax\n"
     "  movw %ax, %ds\n"
     "  movw 0x46c, %ax\n"
-    "  incw %ax\n"
-    "1: cmpw 0x46c, %ax\n"        // until the count's low word has passed it
+    "1: cmpw 0x46c, %ax\n"        // until the next tick: the row takes about a
+                                  // second, well within the two seconds a request waits
     "  jns 1b\n"
     "  cli\n"
     "  popw %ds\n"

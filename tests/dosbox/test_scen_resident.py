@@ -46,7 +46,7 @@ class ResidentOverTheApplication(Scenario):
         v1, b1 = walk(self.read("M1.TXT").decode("latin-1"))
         psp = v1[0x09][0]
         self.assertNotEqual(v1, v0)
-        self.assertEqual(len([b for b in b1 if b[2] == psp]), 2, b1)
+        self.assertEqual(len([b for b in b1 if b[2] == psp]), 1, b1)   # (the environment went back)
 
         # Alt-S: the next Ctrl+Backspace is the application's own key.
         self.popup_and_leave("B", "alt+s", ["ctrl+BackSpace"], b"B 0E7F\r\n")

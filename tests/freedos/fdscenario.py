@@ -1,4 +1,4 @@
-"""Shared pieces of the FreeDOS scenario tests: PopHelp with the help set of
+"""Shared pieces of the real-DOS scenario tests (FreeDOS and MS-DOS 4.00): PopHelp with the help set of
 tests/dosbox/scenario_help/ in A:\\HELP, our DOS programs in A:\\, and the
 expected screens of tests/common/expected.py compared cell for cell with
 video memory.  Every step waits for an exact expected screen."""
@@ -6,7 +6,7 @@ import re
 import time
 import unittest
 
-from freedos import EXACT, Machine, dos_program
+from freedos import DOS, EXACT, Machine, dos_program, with_settings  # noqa: F401
 from expected import APP_CURSOR, HELP_SET, READY, app_screen
 
 PROGRAMS = ("POPHELP.COM", "TESTAPP.COM", "MCBWALK.COM")
@@ -31,22 +31,16 @@ def at_prompt(sc, typed=""):
     return found is not None and found.end() == len(head)
 
 
-# DOS's own critical-error prompt, as this DOS words it.
-DOS_PROMPT = "(A)bort, (I)gnore, (R)etry, (F)ail?"
+# DOS's own critical-error prompt as a row shows it, the column of the
+# cursor while it waits for the answer, and its first word.
+DOS_PROMPT = DOS.crit_prompt.rstrip()
+DOS_PROMPT_COLUMN = len(DOS.crit_prompt)
+DOS_PROMPT_START = DOS_PROMPT.split(",")[0]
 
 
-def with_settings(config_sys, settings):
-    """A CONFIG.SYS (bytes) with the settings ({"FILES": "8"}) in place of
-    its own lines of those names, or added at its end."""
-    lines, done = [], set()
-    for line in config_sys.decode("latin-1").splitlines():
-        name = line.split("=", 1)[0].strip().upper()
-        if name in settings:
-            line = "%s=%s" % (name, settings[name])
-            done.add(name)
-        lines.append(line)
-    lines += ["%s=%s" % (k, v) for k, v in settings.items() if k not in done]
-    return "".join(line + "\r\n" for line in lines)
+def dos_asks(sc):
+    """The last row is the start of DOS's critical-error prompt."""
+    return last_row(sc).startswith(DOS_PROMPT_START)
 
 
 def last_index(sc):
@@ -60,22 +54,20 @@ def last_row(sc):
 
 
 class Scenario(unittest.TestCase):
-    """A test case with helpers for one FreeDOS session of the scenario."""
+    """A test case with helpers for one real-DOS session of the scenario."""
 
     def session(self, commands, programs=PROGRAMS, files=None, wait=READY, config=None, **machine):
         """Boots with POPHELP and the test programs in A:\\, the help set in
         A:\\HELP and files ({name: data}), runs the commands and waits for the
-        output line wait after them.  config: settings ({"FILES": "8"}) put
-        into the boot disk's own CONFIG.SYS.  machine: Machine's options."""
-        m = Machine(**machine)
+        output line wait after them.  config: settings ({"FILES": "8"}) for
+        the boot disk's CONFIG.SYS (Machine's).  machine: Machine's options."""
+        m = Machine(config=config, **machine)
         self.addCleanup(m.close)
         for name in programs:
             m.put_file(name, dos_program(name))
         m.put_tree("HELP", HELP_SET)
         for name, data in (files or {}).items():
             m.put(name, data)
-        if config:
-            m.put("CONFIG.SYS", with_settings(m.read("CONFIG.SYS") or b"", config))
         self.m = m
         m.start(commands + ["ECHO " + READY])
         m.wait_text(wait, timeout=30)     # (batch lines are not echoed)
@@ -130,6 +122,21 @@ class Scenario(unittest.TestCase):
         for n in range(0, len(line), 3):
             self.m.type(line[n:n + 3], hold=10)
             self.wait_for(lambda sc: at_prompt(sc, line[:n + 3]), "%r typed" % line[:n + 3])
+
+    def key_to_shell(self, key="ctrl+BackSpace"):
+        """key (the hot key) at the prompt, after an x: the shell gets it (a
+        row and cursor as its line editor leaves them: FreeCOM echoes 7Fh,
+        MS-DOS's rubs out the x), then its line is emptied again."""
+        row = self.screen().cursor[0]
+        self.type_line("x")
+        self.key(key)
+        want = DOS.after_7f("x")
+        got = self.wait_for(lambda sc: sc.text(row).rstrip() == "A:\\>" + want
+                            and sc.cursor == (row, 4 + len(want)), "%s taken by the shell" % key)
+        if want:
+            self.key(*(["Escape"] if DOS.esc_clears_line else ["BackSpace"] * len(want)))
+            self.wait_for(lambda sc: at_prompt(sc) and sc.cursor == (row, 4), "the line emptied")
+        return got
 
     def command(self, line, timeout=15):
         """Types a command line at the prompt, waits until the shell has it

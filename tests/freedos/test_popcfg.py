@@ -1,12 +1,14 @@
-"""FreeDOS: POPCFG.COM on a real DOS, and PopHelp from the make dist diskette.
+"""Real DOS: POPCFG.COM on FreeDOS and MS-DOS, and PopHelp from the make dist
+diskette.
 
 A POPHELP.COM that POPCFG has set to Alt+H with other colours and link marks
 prints a banner naming Alt+H, lets Ctrl+Backspace through to the program
 underneath, pops up on Alt+H with its pages in the new colours, and a copy
-with other colours installs beside it instead of being taken for it.  The
+with other colours installs beside it instead of being taken for it, POPCFG
+saying so when it changes a program that is resident.  The
 diskette POPHELP.IMG, attached as drive B:, runs PopHelp as it comes, and
-README.TXT's recipe, typed at the prompt, copies all of it to C: with the
-boot floppy's own commands."""
+README.TXT's recipe, typed at the prompt, copies all of it to C: with DOS's
+own commands."""
 import os
 import re
 import shutil
@@ -83,7 +85,10 @@ class Configured(unittest.TestCase):
         self.assertEqual(m.exit_code(2), 1)
         self.assertEqual(m.read("CFG3.TXT"), (SETTINGS + "\r\n").encode())
         self.assertEqual(m.exit_code(3), 0)
-        self.assertEqual(m.read("CFG4.TXT"), b"KEY=Alt+H COLORS=1B,4A,20 MARKS=[]\r\n")
+        # Changed while a copy is resident: POPCFG says when it counts.
+        self.assertEqual(m.read("CFG4.TXT"), b"KEY=Alt+H COLORS=1B,4A,20 MARKS=[]\r\n"
+                         b"The PopHelp in memory keeps the settings it started with: these count\r\n"
+                         b"once Alt+T has removed it and POPHELP is started again.\r\n")
         for name in ("B1.TXT", "B2.TXT", "B3.TXT"):
             self.assertEqual(m.read(name), ALT_H_BANNER, name)
 
@@ -94,8 +99,8 @@ class Configured(unittest.TestCase):
         vectors, blocks = walk(m.read("M3.TXT").decode("latin-1"))
         first_psp, second_psp = first[0][0x09][0], vectors[0x09][0]
         self.assertNotEqual(second_psp, first_psp)
-        self.assertEqual(len([b for b in blocks if b[2] == first_psp]), 2, blocks)
-        self.assertEqual(len([b for b in blocks if b[2] == second_psp]), 2, blocks)
+        self.assertEqual(len([b for b in blocks if b[2] == first_psp]), 1, blocks)   # the program block: the environment went back
+        self.assertEqual(len([b for b in blocks if b[2] == second_psp]), 1, blocks)
 
 
 class Diskette(unittest.TestCase):
