@@ -132,6 +132,19 @@ def app_screen(link=False):
     return cells
 
 
+PAGEONE_CURSORS = {0: (3, 7), 1: (12, 40)}
+
+
+def pageone_cells(page):
+    """What PAGEONE.COM (tests/dosbox/pageone.cpp) writes on a display page."""
+    cells = []
+    for r in range(25):
+        head = "page %d row %02d " % (page, r)
+        attr = (page + 1) << 4 | (8 + r % 8)
+        cells += [(ord(head[c]) if c < len(head) else ord("a") + (r + c) % 26, attr) for c in range(80)]
+    return cells
+
+
 def capture_page(link=True):
     """The document NONAME made of the application's screen: rows 0-23 as text."""
     cells = app_screen(link)

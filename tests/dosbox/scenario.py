@@ -20,6 +20,7 @@ from expected import (APP_CURSOR, APP_LINK, BOX, HELP_SET, READY, SELECT, STATUS
                       picture_cells, put, status_row, text_page, title_line, walk)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+PROGRAMS = ("POPHELP.COM", "TESTAPP.COM", "MCBWALK.COM")
 
 
 def exit_code_lines(index):
@@ -40,14 +41,14 @@ class Scenario(unittest.TestCase):
     def setUpClass(cls):
         cls.glyphs = screen.load_glyphs()
 
-    def session(self, commands, limit=150, umb=False):
-        """C:\\ with PopHelp, TESTAPP and MCBWALK, the help set in C:\\HELP;
-        runs the commands and waits for the prompt after them.  limit: the
-        seconds DOSBox may run, to fit the test on a loaded machine; umb:
-        upper memory, for LH."""
+    def session(self, commands, limit=150, programs=PROGRAMS, umb=False):
+        """C:\\ with PopHelp, TESTAPP and MCBWALK (or programs), the help set
+        in C:\\HELP; runs the commands and waits for the prompt after them.
+        limit: the seconds DOSBox may run, to fit the test on a loaded
+        machine; umb: upper memory, for LH."""
         s = screen.Interactive(limit=limit, umb=umb)
         self.addCleanup(s.quit)
-        for name in ("POPHELP.COM", "TESTAPP.COM", "MCBWALK.COM"):
+        for name in programs:
             s.put_file(name, dos_program(name))
         for top, _, files in os.walk(HELP_SET):
             for f in files:

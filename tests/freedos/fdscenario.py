@@ -74,25 +74,27 @@ class Scenario(unittest.TestCase):
         return m
 
     # Reading the screen.
-    def screen(self):
-        return self.m.screen()
+    def screen(self, page=None):
+        return self.m.screen(page)
 
-    def wait_for(self, test, what, timeout=10, settled=True):
+    def wait_for(self, test, what, timeout=10, settled=True, page=None):
         try:
-            return self.m.wait_for(test, what, timeout, settled)
+            return self.m.wait_for(test, what, timeout, settled, page)
         except AssertionError as e:
             self.fail(str(e))
 
     def wait_status(self, text, timeout=10):
         return self.wait_for(lambda sc: text in sc.text(24), "%r in the status line" % text, timeout)
 
-    def expect(self, cells, what, timeout=10):
-        """Waits until the screen shows exactly cells (character and attribute
-        of all 2000); returns that screen, or fails with the differences."""
+    def expect(self, cells, what, timeout=10, page=None):
+        """Waits until the screen (of page, see Machine.snapshot) shows exactly
+        cells (character and attribute of all 2000); returns that screen, or
+        fails with the differences."""
         try:
-            return self.m.wait_for(lambda sc: not sc.differences(EXACT, cells), what, timeout)
+            return self.m.wait_for(lambda sc: not sc.differences(EXACT, cells), what, timeout,
+                                   page=page)
         except AssertionError:
-            self.fail("%s: %s" % (what, differences_text(self.screen(), cells)))
+            self.fail("%s: %s" % (what, differences_text(self.screen(page), cells)))
 
     def assert_screen(self, got, cells, what=""):
         if got.differences(EXACT, cells):

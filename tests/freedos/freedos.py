@@ -624,35 +624,41 @@ class Machine:
         with open(path, "rb") as f:
             return f.read()
 
-    def snapshot(self):
-        """(video memory, BIOS data area) of one instant of the guest."""
+    def snapshot(self, video_bytes=4000, page=None):
+        """(video memory, BIOS data area) of one instant of the guest: video_bytes
+        from the start of page (None: from B800:0000, as page 0 lies in mode 3;
+        "active": the page the BIOS data area says is shown, at the offset in
+        0040:004E; a number: that page, page size from 0040:004C)."""
         self._command("stop")
         try:
             bda = self.memory(BDA, 0x100)
             mode = bda[0x49]
-            video = self.memory(0xB0000 if mode == 7 else VIDEO, 4000)
+            offset = page_offset(bda, page)
+            video = self.memory((0xB0000 if mode == 7 else VIDEO) + offset, video_bytes)
         finally:
             self._command("cont")
         return video, bda
 
-    def screen(self):
-        """The text screen, cursor (row, col) and cursor shape (start, end line) now."""
-        video, bda = self.snapshot()
-        col, row = bda[0x50], bda[0x51]
+    def screen(self, page=None):
+        """The text screen, cursor (row, col) and cursor shape (start, end line)
+        now; page as in snapshot, with that page's cursor (page 0's for None)."""
+        video, bda = self.snapshot(page=page)
+        number = bda[0x62] if page == "active" else (page or 0)
+        col, row = bda[0x50 + 2 * number], bda[0x51 + 2 * number]
         end_line, start_line = bda[0x60], bda[0x61]
         return Screen.from_memory(video, (row, col), (start_line, end_line))
 
     def bda(self):
         return self.snapshot()[1]
 
-    def wait_for(self, test, what, timeout=10, settled=True):
+    def wait_for(self, test, what, timeout=10, settled=True, page=None):
         """Waits until test(screen) holds on two reads in a row that agree (on
         one read with settled=False: a screen that keeps changing); returns
-        the screen, or fails with what it showed last."""
+        the screen, or fails with what it showed last.  page as in screen()."""
         end = time.time() + timeout
         last = None
         while True:
-            sc = self.screen()
+            sc = self.screen(page)
             if test(sc) and (sc == last or not settled):
                 return sc
             last = sc if test(sc) else None
@@ -670,6 +676,15 @@ class Machine:
         command's output rather than the command line that printed it."""
         return self.wait_for(lambda sc: any(t.rstrip() == text for t in sc.texts()),
                              "a row %r" % text, timeout)
+
+
+def page_offset(bda, page):
+    """Offset in video memory of a display page (see Machine.snapshot)."""
+    if page is None:
+        return 0
+    if page == "active":
+        return struct.unpack_from("<H", bda, 0x4E)[0]
+    return page * struct.unpack_from("<H", bda, 0x4C)[0]
 
 
 def exit_code_line(index):
