@@ -14,13 +14,20 @@
 
 namespace fuzz {
 
+static void remove_tree(const std::string &path);
+static void remove_root();
+
 const std::string &root() {
     static std::string dir;
     if (dir.empty()) {
+        // Every input writes and reads its files here: memory (/dev/shm)
+        // spares each execution a disk file system's journal.
         const char *base = getenv("TMPDIR");
-        std::string tmpl = std::string(base ? base : "/tmp") + "/pophelp-fuzz-XXXXXX";
+        if (!base) base = access("/dev/shm", W_OK | X_OK) == 0 ? "/dev/shm" : "/tmp";
+        std::string tmpl = std::string(base) + "/pophelp-fuzz-XXXXXX";
         if (!mkdtemp(&tmpl[0])) check(false, "mkdtemp failed");
         dir = tmpl;
+        atexit(remove_root);
     }
     return dir;
 }
@@ -44,6 +51,12 @@ static void remove_tree(const std::string &path) {
 }
 
 void clear_root() { remove_tree(root()); }
+
+// Memory is not left holding the last input's files.
+static void remove_root() {
+    remove_tree(root());
+    rmdir(root().c_str());
+}
 
 // A box waiting on the screen gets a blank; nothing else is typed.  A
 // program that keeps polling after that is hung.
