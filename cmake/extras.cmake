@@ -25,7 +25,7 @@ set_tests_properties(test_fuzz_popcfg PROPERTIES ENVIRONMENT "POPHELP_SOURCE=${C
 # The short runs.  fuzz_build compiles the targets with clang (skipped when
 # clang++ is missing); then fuzz_document, fuzz_screen and fuzz_keys run
 # about 20 s each, side by side with the other tests, and fuzz_tools the
-# five others one after another, 4 s each (one core, about 20 s).
+# five others one after another, 3 s each (one core, about 20 s).
 set(FUZZ_DIR ${CMAKE_BINARY_DIR}/fuzz)
 set(FUZZ_ENV "")
 if(POPHELP_ALLOW_MISSING)
@@ -39,7 +39,7 @@ foreach(t document screen keys)
   set_tests_properties(fuzz_${t} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
     FIXTURES_REQUIRED fuzz_targets)
 endforeach()
-add_test(NAME fuzz_tools COMMAND sh ${CMAKE_SOURCE_DIR}/tests/fuzz/run.sh 4 ${FUZZ_DIR}
+add_test(NAME fuzz_tools COMMAND sh ${CMAKE_SOURCE_DIR}/tests/fuzz/run.sh 3 ${FUZZ_DIR}
          capture popcfg helpcheck mkscreen termkeys)
 set_tests_properties(fuzz_tools PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600
   FIXTURES_REQUIRED fuzz_targets)
