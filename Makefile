@@ -17,13 +17,20 @@ test: all
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # `make run HELP=DIR` for a help set of your own.  Quiet: the build's output
-# goes to $(BUILD)/run-build.log and is shown only when the build fails.
+# goes to $(BUILD)/run-build.log and is shown only when the build fails.  It
+# builds only what run.sh runs; the help set is checked before that.
 HELP ?=
+RUN_TARGETS = pophelp_com dos_demo pophelp-term
+# $(call quiet-build,TARGETS): cmake --build of those targets (all when
+# empty) into $(BUILD)/$@-build.log.
 quiet-build = @test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Debug >/dev/null; \
-	cmake --build $(BUILD) -j $(JOBS) >$(BUILD)/$@-build.log 2>&1 || { \
+	cmake --build $(BUILD) -j $(JOBS) $(if $(1),--target $(1)) >$(BUILD)/$@-build.log 2>&1 || { \
 	    tail -30 $(BUILD)/$@-build.log; echo "make $@: the build failed ($(BUILD)/$@-build.log)" >&2; exit 1; }
 run: deps
-	$(quiet-build)
+	@sh tools/run.sh --check "$(BUILD)" "$(HELP)"
+	@echo "make run: building POPHELP.COM, DEMO.COM and the terminal edition" \
+	    "(about 10 seconds the first time); the log is $(BUILD)/run-build.log"
+	$(call quiet-build,$(RUN_TARGETS))
 	@sh tools/run.sh "$(BUILD)" "$(HELP)"
 
 # What a DOS user downloads: $(BUILD)/dist/POPHELP.ZIP (a FreeDOS package)
@@ -43,7 +50,7 @@ bench: all
 # The README's sizes table, measured again on this build and labelled with
 # the commit it was measured on.
 readme: deps
-	$(quiet-build)
+	$(call quiet-build)
 	@sh tools/bench.sh $(BUILD) > $(BUILD)/bench.md
 	@sh tools/readme_sizes.sh README.md $(BUILD)/bench.md "$$(git rev-parse --short HEAD)$$(git diff --quiet HEAD -- . ':!README.md' || echo ' plus changes not yet committed')"
 

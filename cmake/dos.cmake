@@ -83,15 +83,28 @@ find_package(Python3 COMPONENTS Interpreter)
 set(DOS_TEST_ENV "POPHELP_SOURCE=${CMAKE_SOURCE_DIR};POPHELP_BUILD=${CMAKE_BINARY_DIR};POPHELP_DOS=${DOS_DIR}")
 
 # tests/DIR/test_NAME.py becomes the CTest test DIR_NAME, with the paths of
-# the source, the build and its DOS programs in its environment.
+# the source, the build and its DOS programs in its environment.  With KINDS
+# it becomes one test KIND_NAME for each kind instead, with POPHELP_DOS_KIND
+# set to it: one script, run on each DOS.
 function(dos_python_tests dir)
-  cmake_parse_arguments(T "" "" "PROPERTIES" ${ARGN})
+  cmake_parse_arguments(T "" "" "KINDS;PROPERTIES" ${ARGN})
   file(GLOB scripts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${dir}/test_*.py)
   foreach(script ${scripts})
-    get_filename_component(name ${script} NAME_WE)
-    string(REGEX REPLACE "^test_" "${dir}_" name ${name})
-    add_test(NAME ${name} COMMAND ${Python3_EXECUTABLE} ${script})
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${DOS_TEST_ENV}" ${T_PROPERTIES})
+    get_filename_component(base ${script} NAME_WE)
+    if(T_KINDS)
+      set(kinds ${T_KINDS})
+    else()
+      set(kinds ${dir})
+    endif()
+    foreach(kind ${kinds})
+      string(REGEX REPLACE "^test_" "${kind}_" name ${base})
+      set(env ${DOS_TEST_ENV})
+      if(T_KINDS)
+        list(APPEND env POPHELP_DOS_KIND=${kind})
+      endif()
+      add_test(NAME ${name} COMMAND ${Python3_EXECUTABLE} ${script})
+      set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" ${T_PROPERTIES})
+    endforeach()
   endforeach()
 endfunction()
 
@@ -102,10 +115,12 @@ if(DOSBOX AND Python3_FOUND)
   dos_python_tests(dosbox PROPERTIES TIMEOUT 900)
 endif()
 
-# --------------------------------------------------------------- FreeDOS tests
-# Each one boots FreeDOS under QEMU; without a boot floppy (../shared/freedos/
-# FDBOOT.IMG beside the source tree, or $POPHELP_FREEDOS_IMG in ctest's
-# environment) it exits with 77: skipped.
+# ------------------------------------------------------------ real-DOS tests
+# Each script in tests/freedos/ runs twice, as freedos_NAME on FreeDOS and as
+# msdos_NAME on MS-DOS 4.00, both under QEMU.  Without the DOS's boot floppy
+# (../shared/freedos/FDBOOT.IMG or ../shared/msdos/MSDOS4.IMG beside the
+# source tree, or $POPHELP_FREEDOS_IMG or $POPHELP_MSDOS_IMG in ctest's
+# environment) a test exits with 77: skipped.
 if(Python3_FOUND)
-  dos_python_tests(freedos PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77)
+  dos_python_tests(freedos KINDS freedos msdos PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77)
 endif()

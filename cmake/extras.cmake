@@ -81,5 +81,8 @@ if(COMMAND dos_program)
   if(SYSTEM_PYTHON3)
     add_test(NAME cpu_check COMMAND ${SYSTEM_PYTHON3} ${CMAKE_SOURCE_DIR}/tests/cpu/test_cpu_check.py)
     set_tests_properties(cpu_check PROPERTIES ENVIRONMENT "POPHELP_DOS=${DOS_DIR}" TIMEOUT 60)
+    # The tick count read across a timer interrupt, on the program's own code.
+    add_test(NAME cpu_bios_ticks COMMAND ${SYSTEM_PYTHON3} ${CMAKE_SOURCE_DIR}/tests/cpu/test_bios_ticks.py)
+    set_tests_properties(cpu_bios_ticks PROPERTIES ENVIRONMENT "POPHELP_DOS=${DOS_DIR}" TIMEOUT 60)
   endif()
 endif()

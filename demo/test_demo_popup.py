@@ -1,9 +1,13 @@
 """DOSBox with real keys: PopHelp resident over DEMO.COM.  The hot key in a
 field opens the card's screen with that field's link selected, Enter shows
 the field's topic from helpset/DEM, Esc gives the card back as it was, and
-a second Esc ends the card."""
+a second Esc ends the card.  The README's picture (screenshots/popup.png)
+is this popup, taken again from the build under test and written when its
+pixels differ."""
 import os
+import subprocess
 import sys
+import time
 import unittest
 
 SOURCE = os.environ.get("POPHELP_SOURCE", os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
@@ -13,6 +17,38 @@ from dosbox import dos_program  # noqa: E402
 
 KEYS_ROW_TEXT = "Esc: quit"
 SELECT = 0x4A        # the selected link of a text page, shipped colours
+PICTURE = os.path.join(SOURCE, "screenshots", "popup.png")
+
+
+def pixels(source, data=None):
+    """The picture as a PPM (size and pixels only, no dates or comments)."""
+    p = subprocess.run(["convert", source, "-strip", "-depth", "8", "ppm:-"], input=data,
+                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=30)
+    return p.stdout if p.returncode == 0 else None
+
+
+def keep_picture(s, path):
+    """Writes the window to path as a PNG when its pixels differ from what
+    path holds; a frame is taken once two shots in a row agree, so no
+    half-drawn one goes into the README.  Returns whether it wrote."""
+    end, shot = time.time() + 10, s.shot()
+    while True:
+        time.sleep(0.2)
+        again = s.shot()
+        if again == shot:
+            break
+        if time.time() > end:
+            raise AssertionError("the window did not hold still for a picture")
+        shot = again
+    new = pixels("xwd:-", shot)
+    if new is None:
+        raise RuntimeError("convert cannot read the window's shot")
+    if os.path.exists(path) and pixels(path) == new:
+        return False
+    tmp = path + ".new"
+    subprocess.run(["convert", "xwd:-", "-strip", "png:" + tmp], input=shot, check=True, timeout=30)
+    os.replace(tmp, path)
+    return True
 
 
 class DemoPopup(unittest.TestCase):
@@ -42,6 +78,9 @@ class DemoPopup(unittest.TestCase):
         self.assertEqual(got.text(23)[26:39], "<DEMSTRT.TXT>")
         self.assertEqual([got.attr(23, c) for c in range(26, 39)], [SELECT] * 13)
         self.assertIn("Ann Smith", got.text(5))
+        if keep_picture(s, PICTURE):
+            sys.stderr.write("%s: taken again from this build\n" % PICTURE)
+        self.assertTrue(pixels(PICTURE) == pixels("xwd:-", s.shot()), "the README's picture is this popup")
 
         s.keys("Return")
         got = s.wait_text("Customer card: Street")

@@ -72,6 +72,10 @@ void dos_set_vector(uint8_t num, far_ptr handler);       // 25h
 uint8_t dos_get_break();                                 // 3300h: DL
 void dos_set_break(uint8_t on);                          // 3301h
 [[noreturn]] void dos_keep(uint16_t paras);              // 31h, AL = 0
+// 5802h: whether upper memory blocks are linked into the chain of memory
+// control blocks (0 or 1), or -1 where DOS has no upper memory (carry).
+int16_t dos_umb_linked();
+void dos_link_umbs(uint16_t on);                         // 5803h, BX = on
 void dos_free(uint16_t seg);                             // 49h
 void dos_idle();                                         // INT 28h
 // DOS's record of the last error, as 59h gives it and 5D0Ah takes it back:
@@ -123,6 +127,9 @@ extern interrupted timer_caller;
 uint16_t current_sp();                   // SP inside the caller's frame
 uint16_t current_ss();
 uint16_t stack_top();                    // top of the 2048-byte popup stack in data_seg()
+// Fills the popup stack below the caller's frame and the entry stack with a
+// pattern, so that a look at the resident copy shows how deep each was used.
+void mark_stacks();
 uint16_t resident_limit();               // paragraphs from the PSP to the top of that stack
 // Runs fn on the stack ss:sp; the previous SS:SP go to *old_ss, *old_sp while
 // it runs.  The switch itself runs with interrupts disabled.

@@ -19,14 +19,16 @@ TRANSIENT static bool same_signature(uint16_t other, const char *signature) {
     return true;
 }
 
-TRANSIENT uint16_t find_resident(const char *signature) {
+// The whole chain, to its last block: a copy loaded high (LH) lies in upper
+// memory, after this one in the chain, so the walk goes on past our own
+// blocks and, with the upper memory linked in for the walk, into it.
+TRANSIENT static uint16_t walk_chain(const char *signature) {
     uint16_t own = psp_seg();
-    data_delta = (uint16_t)(data_seg() - own);
-    first_mcb = read_first_mcb();
-    for (uint16_t b = first_mcb; peek_byte(b, 0) == 'M';) {
+    for (uint16_t b = first_mcb;;) {
+        uint8_t kind = (uint8_t)peek_byte(b, 0);
+        if (kind != 'M' && kind != 'Z') return 0;
         uint16_t owner = peek_word(b, 1);
-        if (peek_word(owner, 0) == PSP_MARK) {
-            if (owner == own) return 0;
+        if (owner != own && owner && peek_word(owner, 0) == PSP_MARK) {
             uint16_t other = (uint16_t)(owner + data_delta);
             if (same_signature(other, signature)) {
                 uint16_t flag = data_offset(&suspended);
@@ -36,8 +38,17 @@ TRANSIENT uint16_t find_resident(const char *signature) {
             }
         }
         uint16_t next = (uint16_t)(b + peek_word(b, 3) + 1);
-        if (next <= b) return 0;         // a damaged chain that wraps would never end
+        if (kind == 'Z' || next <= b) return 0;   // the end, or a damaged chain that wraps
         b = next;
     }
-    return 0;
+}
+
+TRANSIENT uint16_t find_resident(const char *signature) {
+    data_delta = (uint16_t)(data_seg() - psp_seg());
+    first_mcb = read_first_mcb();
+    int16_t linked = dos_umb_linked();
+    if (linked == 0) dos_link_umbs(1);
+    uint16_t found = walk_chain(signature);
+    if (linked == 0) dos_link_umbs(0);
+    return found;
 }

@@ -71,6 +71,13 @@ const hook hooks[HOOK_COUNT] = {
     // keep their files unwritten, and DOS's file table entries taken, for as
     // long as we stay.  A popup opens its files with our PSP, from handle 0.
     for (int16_t h = 0; h < 20; h++) dos_close(h);
+    // Nothing reads the environment: its block goes back to DOS now.
+    uint16_t env = peek_word(psp_seg(), PSP_ENV);
+    if (env) {
+        dos_free(env);
+        poke_word(psp_seg(), PSP_ENV, 0);
+    }
+    mark_stacks();
     // The start-up code takes no interrupt vectors, so there is none to give back.
     dos_keep(resident_paras);
 }

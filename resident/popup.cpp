@@ -25,6 +25,7 @@ void popup_run() {
     set_dta(own_dta);
     set_own_psp();
     viewer_popup();
+    end_viewer_breaks();
     restore_psp();
     set_dta(saved_dta);
     dos_set_vector(0x24, old_int24);
@@ -33,6 +34,9 @@ void popup_run() {
     dos_set_break(saved_break);
     give_back_program_state();
     if (quit_request) try_remove();
+    // With interrupts disabled to the interrupt's return: the program's
+    // break is its own again only once nothing of ours can call DOS.
+    give_back_break();
 }
 
 void viewer_popup() {
@@ -100,10 +104,9 @@ void try_remove() {
 
 void remove_program() {
     for (const hook &h : hooks) dos_set_vector(h.num, *h.old);
-    // From the first free until the interrupt returns we run in memory DOS
-    // counts as free: no interrupt may get the chance to allocate it.
-    irq_off();
-    dos_free(peek_word(psp_seg(), 0x2C));
+    // From the free until the interrupt returns we run in memory DOS counts
+    // as free: no interrupt may get the chance to allocate it.  (The
+    // environment went back at installation.)
     irq_off();
     dos_free(psp_seg());
     irq_off();

@@ -4,6 +4,8 @@
 #include <stdint.h>
 #include "platform/platform.h"
 
+constexpr uint16_t PSP_ENV = 0x2C;       // a PSP's word: its environment's segment
+
 // ---------------------------------------------------------------- check.cpp
 extern uint16_t data_delta;
 extern uint16_t first_mcb;
@@ -46,8 +48,10 @@ void idle_handler();             // INT 28h, after old_int28 has run
 // points (count, chain, uncount).
 
 // ---------------------------------------------------------------- keep.cpp
-void keep_program_state();               // at the start of a popup
+void keep_program_state();               // at the start of a popup, before any DOS call
+void end_viewer_breaks();                // as the viewer ends, before the program's handlers are back
 void give_back_program_state();          // at its end
+void give_back_break();                  // after the last DOS call; leaves interrupts disabled
 
 // ---------------------------------------------------------------- popup.cpp
 extern far_ptr old_int24, old_int1b, old_int23;

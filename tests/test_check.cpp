@@ -90,11 +90,31 @@ TEST_F(check, a_zero_setting_ends_the_signature) {
     EXPECT_EQ(find_resident(config_record), 1);
 }
 
-TEST_F(check, copies_after_our_own_block_are_not_seen) {
+// The walk goes past our own blocks: a copy loaded after ours in the chain
+// (loaded high, or into a hole) is found like one before them.
+TEST_F(check, copies_after_our_own_block_are_found) {
     uint16_t psp = copy_after_ours(config_record);
     ASSERT_EQ(sim_mcb_chain().size(), 5u);
     ASSERT_EQ(sim_mcb_chain()[3].owner, psp);
-    EXPECT_EQ(find_resident(config_record), 0);
+    EXPECT_EQ(find_resident(config_record), 1);
+}
+
+// A copy in upper memory (LH): found, re-enabled when asleep, and the
+// upper memory's link into the chain is left as it was.
+TEST_F(check, a_copy_loaded_high_is_found) {
+    for (uint16_t asleep : {0, 1}) {
+        SCOPED_TRACE(asleep);
+        SetUp();
+        uint16_t psp = sim_add_copy_high(config_record, asleep);
+        ASSERT_GE(psp, 0xC000);
+        auto chain = sim_mcb_chain();
+        ASSERT_EQ(chain.back().kind, 'Z');
+        ASSERT_LT(chain.back().seg, 0xA000) << "not linked: the chain ends in conventional memory";
+        EXPECT_EQ(find_resident(config_record), 1 + asleep);
+        EXPECT_EQ(sim_copy_suspended(psp), 0);
+        EXPECT_FALSE(sim_umbs_linked());
+        EXPECT_EQ(sim_mcb_chain().size(), chain.size());
+    }
 }
 
 TEST_F(check, a_damaged_chain_ends_the_search) {

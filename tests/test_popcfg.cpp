@@ -3,7 +3,10 @@
 #include "tests/support.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <algorithm>
 #include <fstream>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <sys/wait.h>
 #include <vector>
@@ -79,9 +82,22 @@ const good_case good_cases[] = {
     {{"key=ctrl+alt+f10"}, settings("<>\x1B\x4A\x20\x44\x0C", 7), "KEY=Ctrl+Alt+F10 " + ship_line},
     {{"KEY=LeftShift+RightShift"}, settings("<>\x1B\x4A\x20\x00\x03", 7),
      "KEY=RightShift+LeftShift " + ship_line},
-    {{"KEY=CapsLock+NumLock+ScrollLock+Del"}, settings("<>\x1B\x4A\x20\x53\x70", 7),
-     "KEY=ScrollLock+NumLock+CapsLock+Del " + ship_line},
+    {{"KEY=CapsLock+NumLock+ScrollLock+Alt+Del"}, settings("<>\x1B\x4A\x20\x53\x78", 7),
+     "KEY=Alt+ScrollLock+NumLock+CapsLock+Del " + ship_line},
+    // F1-F10 type nothing: alone or with Shift they make a hot key.
     {{"KEY=F10"}, settings("<>\x1B\x4A\x20\x44\x00", 7), "KEY=F10 " + ship_line},
+    {{"KEY=F1"}, settings("<>\x1B\x4A\x20\x3B\x00", 7), "KEY=F1 " + ship_line},
+    {{"KEY=LeftShift+F9"}, settings("<>\x1B\x4A\x20\x43\x02", 7), "KEY=LeftShift+F9 " + ship_line},
+    {{"KEY=H+Alt"}, settings("<>\x1B\x4A\x20\x23\x08", 7), "KEY=Alt+H " + ship_line},
+    {{"KEY=LeftShift+Ctrl+H"}, settings("<>\x1B\x4A\x20\x23\x06", 7), "KEY=LeftShift+Ctrl+H " + ship_line},
+    // The longer names the help texts use, taken for the banner's.
+    {{"KEY=Ctrl+Backspace"}, shipped, "KEY=Ctrl+BS " + ship_line},
+    {{"key=CTRL+backspace"}, shipped, "KEY=Ctrl+BS " + ship_line},
+    {{"KEY=Alt+Escape"}, settings("<>\x1B\x4A\x20\x01\x08", 7), "KEY=Alt+ESC " + ship_line},
+    {{"KEY=Alt+Esc"}, settings("<>\x1B\x4A\x20\x01\x08", 7), "KEY=Alt+ESC " + ship_line},
+    {{"KEY=Ctrl+Return"}, settings("<>\x1B\x4A\x20\x1C\x04", 7), "KEY=Ctrl+Enter " + ship_line},
+    {{"KEY=Alt+Insert"}, settings("<>\x1B\x4A\x20\x52\x08", 7), "KEY=Alt+Ins " + ship_line},
+    {{"KEY=Ctrl+Alt+Delete"}, settings("<>\x1B\x4A\x20\x53\x0C", 7), "KEY=Ctrl+Alt+Del " + ship_line},
     {{"KEY=Ctrl+5"}, settings("<>\x1B\x4A\x20\x06\x04", 7), "KEY=Ctrl+5 " + ship_line},
     {{"KEY=Alt+Minus"}, settings("<>\x1B\x4A\x20\x4A\x08", 7), "KEY=Alt+Minus " + ship_line},
     {{"KEY=Ctrl+-"}, settings("<>\x1B\x4A\x20\x0C\x04", 7), "KEY=Ctrl+- " + ship_line},
@@ -134,6 +150,8 @@ struct bad_case {
     std::string message;
 };
 
+const std::string no_black = "00 is not allowed: black on black shows nothing; use 01 to FF";
+
 const bad_case bad_cases[] = {
     {{"FOO=1"}, "FOO=1: unknown setting"},
     {{"COLOURS=1B,4A,20"}, "COLOURS=1B,4A,20: unknown setting"},
@@ -147,9 +165,30 @@ const bad_case bad_cases[] = {
     {{"POPHELP.COM", "OTHER.COM"}, "OTHER.COM: unknown setting, or a second file name"},
     {{"KEY=Ctrl+A+B"}, "KEY=Ctrl+A+B: more than one key besides the shift keys"},
     {{"KEY=F1+F2"}, "KEY=F1+F2: more than one key besides the shift keys"},
-    {{"KEY=Ctrl+Space"}, "KEY=Ctrl+Space: no key is named Space"},
-    {{"KEY=(Ctrl)+BS"}, "KEY=(Ctrl)+BS: no key is named (Ctrl)"},
-    {{"KEY=Ctrl+Shift"}, "KEY=Ctrl+Shift: no key is named Shift"},
+    {{"KEY=Ctrl+Space"}, "KEY=Ctrl+Space: no key is named Space; POPCFG /? lists the names"},
+    {{"KEY=(Ctrl)+BS"}, "KEY=(Ctrl)+BS: no key is named (Ctrl); POPCFG /? lists the names"},
+    {{"KEY=Ctrl+Shift"}, "KEY=Ctrl+Shift: no key is named Shift; POPCFG /? lists the names"},
+    {{"KEY=Alt+Back"}, "KEY=Alt+Back: no key is named Back; POPCFG /? lists the names"},
+    {{"KEY=Ctrl+F11"}, "KEY=Ctrl+F11: no key is named F11; POPCFG /? lists the names"},
+    // A key that types (or moves the cursor) needs Ctrl or Alt: without, it
+    // could no longer be typed anywhere once PopHelp is resident.
+    {{"KEY=H"}, "KEY=H: you could no longer type H: add Ctrl or Alt, as KEY=Alt+H"},
+    {{"KEY=h", "MONO"}, "KEY=h: you could no longer type h: add Ctrl or Alt, as KEY=Alt+h"},
+    {{"KEY=LeftShift+H"}, "KEY=LeftShift+H: you could no longer type H: add Ctrl or Alt, as KEY=Alt+H"},
+    {{"KEY=H+RightShift"}, "KEY=H+RightShift: you could no longer type H: add Ctrl or Alt, as KEY=Alt+H"},
+    {{"KEY=CapsLock+NumLock+ScrollLock+Del"},
+     "KEY=CapsLock+NumLock+ScrollLock+Del: you could no longer type Del: add Ctrl or Alt, as KEY=Alt+Del"},
+    {{"KEY=Enter"}, "KEY=Enter: you could no longer type Enter: add Ctrl or Alt, as KEY=Alt+Enter"},
+    {{"KEY=Esc"}, "KEY=Esc: you could no longer type Esc: add Ctrl or Alt, as KEY=Alt+Esc"},
+    {{"KEY=Tab"}, "KEY=Tab: you could no longer type Tab: add Ctrl or Alt, as KEY=Alt+Tab"},
+    {{"KEY=Backspace"}, "KEY=Backspace: you could no longer type Backspace: add Ctrl or Alt, as KEY=Alt+Backspace"},
+    {{"KEY=LeftShift+BS"}, "KEY=LeftShift+BS: you could no longer type BS: add Ctrl or Alt, as KEY=Alt+BS"},
+    {{"KEY=5"}, "KEY=5: you could no longer type 5: add Ctrl or Alt, as KEY=Alt+5"},
+    {{"KEY=/"}, "KEY=/: you could no longer type /: add Ctrl or Alt, as KEY=Alt+/"},
+    {{"KEY=Up"}, "KEY=Up: you could no longer type Up: add Ctrl or Alt, as KEY=Alt+Up"},
+    {{"KEY=NumLock+Home"}, "KEY=NumLock+Home: you could no longer type Home: add Ctrl or Alt, as KEY=Alt+Home"},
+    {{"KEY=Plus"}, "KEY=Plus: you could no longer type Plus: add Ctrl or Alt, as KEY=Alt+Plus"},
+    {{"KEY=PrtSc"}, "KEY=PrtSc: you could no longer type PrtSc: add Ctrl or Alt, as KEY=Alt+PrtSc"},
     {{"KEY=Alt+alt"}, "KEY=Alt+alt: alt is named twice"},
     {{"KEY="}, "KEY=: names no key"},
     {{"KEY=+H"}, "KEY=+H: a key name is missing"},
@@ -159,11 +198,11 @@ const bad_case bad_cases[] = {
     {{"COLORS=1B,4A,200"}, "COLORS=1B,4A,200: three colours of two hex digits, as COLORS=1B,4A,20"},
     {{"COLORS=1B;4A;20"}, "COLORS=1B;4A;20: three colours of two hex digits, as COLORS=1B,4A,20"},
     {{"COLORS="}, "COLORS=: three colours of two hex digits, as COLORS=1B,4A,20"},
-    {{"COLORS=00,4A,20"}, "COLORS=00,4A,20: a colour of 00 would cut the residency signature short"},
-    {{"COLORS=1B,00,20"}, "COLORS=1B,00,20: a colour of 00 would cut the residency signature short"},
-    {{"COLORS=1B,4A,00"}, "COLORS=1B,4A,00: a colour of 00 would cut the residency signature short"},
-    {{"MARKS=00,3E"}, "MARKS=00,3E: a mark of 00 would cut the residency signature short"},
-    {{"MARKS=3C,00"}, "MARKS=3C,00: a mark of 00 would cut the residency signature short"},
+    {{"COLORS=00,4A,20"}, "COLORS=00,4A,20: " + no_black},
+    {{"COLORS=1B,00,20"}, "COLORS=1B,00,20: " + no_black},
+    {{"COLORS=1B,4A,00"}, "COLORS=1B,4A,00: " + no_black},
+    {{"MARKS=00,3E"}, "MARKS=00,3E: a mark may not be a blank or a control character"},
+    {{"MARKS=3C,00"}, "MARKS=3C,00: a mark may not be a blank or a control character"},
     {{"MARKS=<<"}, "MARKS=<<: the two marks are the same"},
     {{"MARKS=3c,3C"}, "MARKS=3c,3C: the two marks are the same"},
     {{"MARKS=20,3E"}, "MARKS=20,3E: a mark may not be a blank or a control character"},
@@ -176,7 +215,8 @@ const bad_case bad_cases[] = {
     {{"MARKS=3C,3E,"}, "MARKS=3C,3E,: two characters, or two hex bytes as MARKS=3C,3E"},
     {{"MARKS="}, "MARKS=: two characters, or two hex bytes as MARKS=3C,3E"},
     // A good setting before a bad one is not written either.
-    {{"KEY=Alt+H", "COLORS=1B,4A,00"}, "COLORS=1B,4A,00: a colour of 00 would cut the residency signature short"},
+    {{"KEY=Alt+H", "COLORS=1B,4A,00"}, "COLORS=1B,4A,00: " + no_black},
+    {{"MONO", "KEY=H"}, "KEY=H: you could no longer type H: add Ctrl or Alt, as KEY=Alt+H"},
     {{"NOFILE.COM"}, "NOFILE.COM: cannot open"},
     {{"NOFILE.COM", "KEY=Alt+H"}, "NOFILE.COM: cannot open"},
     {{"/dev/null", "KEY=Alt+H"}, "/dev/null: a device, not a file"},
@@ -235,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(table, popcfg_file, ::testing::ValuesIn(file_cases));
 // The file is read in pieces: a record across the boundary of two, or far
 // beyond 64 KiB, is found all the same.
 TEST(popcfg, finds_the_record_anywhere_in_a_large_file) {
-    for (size_t at : {2048 - 7, 2048 - 14, 2048 - 15, 2048 + 2048 - 1, 70000}) {
+    for (size_t at : {2048 - 7, 2048 - 13, 2048 - 14, 2048 - 15, 2048 + 2048 - 13, 2048 + 2048 - 1, 70000}) {
         std::string dir = temp_dir(), before = program(rec, at, 80000);
         write_file(dir, "PROG.COM", before);
         run_result r = popcfg(dir, {"PROG.COM", "KEY=Alt+H"});
@@ -250,6 +290,72 @@ TEST(popcfg, usage_on_slash_question_mark) {
     run_result r = popcfg(dir, {"/?"});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out.substr(0, r.out.find("\r\n")), "POPCFG [file] [KEY=keys] [COLORS=tt,bb,ss] [MARKS=oc] [MONO]");
+}
+
+std::string lower(std::string s) {
+    for (char &c : s) c = (char)tolower((unsigned char)c);
+    return s;
+}
+
+// The names /? lists under "KEY=", as the user reads them.
+std::vector<std::string> listed_key_names() {
+    std::string out = popcfg(temp_dir(), {"/?"}).out;
+    std::vector<std::string> names;
+    size_t at = out.find("\r\nKEY=");
+    if (at == std::string::npos) return names;
+    at = out.find("\r\n", at + 2) + 2;
+    while (out.compare(at, 2, "  ") == 0) {
+        size_t end = out.find("\r\n", at);
+        std::istringstream line(out.substr(at, end - at));
+        for (std::string w; line >> w;) names.push_back(w);
+        at = end + 2;
+    }
+    return names;
+}
+
+// Every name /? lists makes a hot key with Ctrl (Alt for Ctrl itself).
+TEST(popcfg, takes_every_key_name_it_lists) {
+    std::vector<std::string> names = listed_key_names();
+    ASSERT_GT(names.size(), 80u);
+    for (const char *n : {"Ctrl", "Alt", "LeftShift", "CapsLock", "ESC", "BS", "Backspace", "Q", "F10",
+                              "PgDn", "Minus", "Del", "\\", "`"})
+        EXPECT_NE(std::find(names.begin(), names.end(), n), names.end()) << n << " is not listed";
+    for (const std::string &n : names) {
+        std::string dir = temp_dir();
+        write_file(dir, "POPHELP.COM", program(record(shipped)));
+        run_result r = popcfg(dir, {(n == "Ctrl" ? "KEY=Alt+" : "KEY=Ctrl+") + n});
+        EXPECT_EQ(r.code, 0) << n << ": " << r.out;
+    }
+}
+
+// Every key the user's texts name (README, the help set's key list and set-up
+// page, the package's README.TXT) is listed by /? and taken by KEY=.
+TEST(popcfg, takes_every_key_name_the_help_texts_use) {
+    const char *src = getenv("POPHELP_SOURCE");
+    ASSERT_TRUE(src);
+    std::set<std::string> used;
+    std::regex chord("\\b(?:(?:Ctrl|Alt)\\+)+([A-Za-z0-9]+)\\b");
+    for (const char *file : {"README.md", "helpset/HELP.TXT", "helpset/SETUP.TXT", "dist/README.TXT"}) {
+        std::string text = slurp(std::string(src) + "/" + file);
+        ASSERT_FALSE(text.empty()) << file;
+        for (std::sregex_iterator m(text.begin(), text.end(), chord), end; m != end; ++m) used.insert((*m)[1]);
+    }
+    // The keys HELP.TXT names alone, in its key column.
+    std::string help = slurp(std::string(src) + "/helpset/HELP.TXT");
+    for (const char *k : {"PgDn", "PgUp", "Home", "End", "Down", "Up", "Enter", "Right", "Left", "F1", "Esc"}) {
+        EXPECT_TRUE(std::regex_search(help, std::regex(std::string("\\b") + k + "\\b"))) << k;
+        used.insert(k);
+    }
+    EXPECT_TRUE(used.count("Backspace"));
+    std::set<std::string> listed;
+    for (const std::string &n : listed_key_names()) listed.insert(lower(n));
+    for (const std::string &k : used) {
+        EXPECT_TRUE(listed.count(lower(k))) << k << " is not listed by /?";
+        std::string dir = temp_dir();
+        write_file(dir, "POPHELP.COM", program(record(shipped)));
+        run_result r = popcfg(dir, {"KEY=Ctrl+" + k});
+        EXPECT_EQ(r.code, 0) << k << ": " << r.out;
+    }
 }
 
 // ---------------------------------------------------------------- the programs of the build

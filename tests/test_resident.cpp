@@ -39,6 +39,10 @@ TEST_F(resident_pc, installation_hooks_six_vectors_and_keeps_the_popup_stack) {
     ASSERT_EQ(psp_slot_count, 1);
     EXPECT_TRUE(same_far(psp_slots[0], (far_ptr{0x0010, dos_indos().seg})));
     EXPECT_EQ(sim_current_psp(), psp_seg()) << "the slot search puts the current PSP back";
+    auto chain = sim_mcb_chain();
+    EXPECT_EQ(chain[1].owner, 0) << "nothing reads the environment: its block is DOS's again";
+    EXPECT_EQ(chain[2].owner, psp_seg());
+    EXPECT_EQ(peek_word(psp_seg(), 0x2C), 0);
 }
 
 TEST_F(resident_pc, slot_search_takes_odd_places_and_stops_at_two) {
@@ -250,9 +254,8 @@ TEST_F(resident_pc, alt_t_with_intact_vectors_removes_the_program) {
     ASSERT_EQ(chain.size(), blocks_before.size());
     ASSERT_EQ(blocks_before[1].owner, psp_seg());
     ASSERT_EQ(blocks_before[2].owner, psp_seg());
-    EXPECT_EQ(chain[1].owner, 0) << "environment freed";
+    EXPECT_EQ(chain[1].owner, 0) << "environment freed (at installation)";
     EXPECT_EQ(chain[2].owner, 0) << "program freed";
-    EXPECT_EQ(chain[1].seg + 1, peek_word(psp_seg(), 0x2C));
     // The hot key is an ordinary key again; a new start installs a new copy.
     hot_key();
     EXPECT_EQ(bios_read_key(), 0x0E7F);
@@ -283,7 +286,7 @@ TEST_F(resident_pc, alt_t_after_a_vector_was_taken_over_suspends) {
             if (j != i) { EXPECT_TRUE(same_far(sim_vector(HOOKED[j]), isr_address(HOOK_ISR[j]))) << j; }
         }
         auto chain = sim_mcb_chain();
-        EXPECT_EQ(chain[1].owner, psp_seg());
+        EXPECT_EQ(chain[1].owner, 0) << "the environment went back at installation";
         EXPECT_EQ(chain[2].owner, psp_seg());
         hot_key();
         EXPECT_EQ(bios_read_key(), 0x0E7F) << "suspended: the key passes";

@@ -313,10 +313,30 @@ TEST(helpcheck, missing_start_and_help_documents) {
     write_file(dir, "OTHER.TXT", crlf({"x"}));
     run_result r = run_tool("helpcheck", {dir});
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.out, "START.TXT: not found: PopHelp does not start without it\n"
-                     "HELP.TXT: not found: F1 shows \"file not found\"\n");
+    EXPECT_EQ(r.out, "START.TXT: not found: PopHelp does not start without it"
+                     " (helpset/STARTER/ has one to copy)\n"
+                     "HELP.TXT: not found: F1 shows \"file not found\""
+                     " (helpset/STARTER/ has one to copy)\n");
     EXPECT_EQ(run_tool("helpcheck", {dir + "/none"}).code, 1);
     EXPECT_NE(run_tool("helpcheck", {}).err.find("usage: helpcheck DIR"), std::string::npos);
+}
+
+// The starter set that AUTHOR.TXT and the messages above point to: an
+// author who copies it begins with a set that has no problem at all, and
+// its HELP.TXT, copied alone beside a START.TXT, brings in no other file.
+TEST(helpcheck, the_starter_set_is_clean_and_its_help_page_stands_alone) {
+    std::string starter = source_dir() + "/helpset/STARTER";
+    run_result r = run_tool("helpcheck", {starter});
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "helpcheck: 2 documents, 2 links, 0 problems\n");
+
+    std::string dir = temp_dir();
+    write_file(dir, "START.TXT", crlf({"My own index", "<HELP.TXT>"}));
+    write_file(dir, "HELP.TXT", slurp(starter + "/HELP.TXT"));
+    r = run_tool("helpcheck", {dir});
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(r.out, "");
 }
 
 // ---------------------------------------------------------------- the README's sizes

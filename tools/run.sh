@@ -4,21 +4,40 @@
 # on the shipped help set, the context-help demo running); without one, the
 # terminal edition in this terminal.  The help set is copied onto a drive of
 # our own, which is all this script ever removes.
-# Usage: run.sh [BUILD [DIR]]
+# Usage: run.sh [--check] [BUILD [DIR]]; --check only checks DIR (before
+# the build: BUILD need not exist yet).
 set -e
-build=$(cd "${1:-build}" && pwd)
+check=""
+if [ "$1" = --check ]; then check=1; shift; fi
 top=$(cd "$(dirname "$0")/.." && pwd)
 help=${2:-$top/helpset}
-com="$build/dos/POPHELP.COM"
-demo="$build/dos/DEMO.COM"
-term="$build/tools/term/pophelp-term"
-printout="$build/PRINTOUT.TXT"
-
 if [ ! -d "$help" ]; then
     echo "make run: $help is not a directory (HELP= names a help set)" >&2
     exit 1
 fi
 help=$(cd "$help" && pwd)
+# PopHelp takes START.TXT from its directory or from STA\, in any case, as
+# DOSBox and the terminal edition find it; without it nothing would be
+# resident while the hint said so.
+entries() { ls -a "$1" 2>/dev/null | grep -ix -- "$2" || true; }
+has_start() {
+    for f in $(entries "$1" START.TXT); do [ -f "$1/$f" ] && return 0; done
+    for d in $(entries "$1" STA); do
+        for f in $(entries "$1/$d" START.TXT); do [ -f "$1/$d/$f" ] && return 0; done
+    done
+    return 1
+}
+if ! has_start "$help"; then
+    echo "make run: no START.TXT in $help: PopHelp does not start without it" \
+         "(helpset/STARTER/ has one to copy)" >&2
+    exit 1
+fi
+[ -z "$check" ] || exit 0
+build=$(cd "${1:-build}" && pwd)
+com="$build/dos/POPHELP.COM"
+demo="$build/dos/DEMO.COM"
+term="$build/tools/term/pophelp-term"
+printout="$build/PRINTOUT.TXT"
 [ "$help" = "$top/helpset" ] || demo=""
 
 if [ -n "$DISPLAY" ] && command -v dosbox >/dev/null 2>&1 && [ -f "$com" ]; then

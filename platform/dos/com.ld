@@ -3,14 +3,14 @@
    PSP + __data_delta, stored in the file right after the code.  That much
    stays resident.  The start-up-only code and constants (.transient,
    .transient_data) come last in the file; the start-up code moves them to
-   just above the stack, where they run on a start-up stack of their own
-   until DOS takes that memory back at keep-resident. */
+   just above the stack, where they run until DOS takes that memory back at
+   keep-resident.  The start-up runs on the popup stack, which no popup
+   uses yet: its frames are dead once the program stays. */
 OUTPUT_FORMAT(elf32-i386)
 OUTPUT_ARCH(i386)
 ENTRY(_start)
 
 STACK_SIZE = 2048;
-START_STACK_SIZE = 2048;          /* as much as the popups get: it costs nothing resident */
 
 SECTIONS
 {
@@ -65,10 +65,10 @@ SECTIONS
        offsets from the PSP: the start-up code copies it backwards. */
     __transient_from = __transient_lma + __transient_size - 1;
     __transient_to = __data_lma + __stack_top + __transient_size - 1;
-    /* The start-up stack: START_STACK_SIZE bytes above the transient part. */
-    __start_stack_top = ALIGN(__stack_top + __transient_size, 2) + START_STACK_SIZE;
-    /* Paragraphs from the PSP to the top of the start-up stack: the whole image. */
-    __image_paras = __data_delta + (__start_stack_top + 15) / 16;
+    /* The start-up's stack is the popup stack. */
+    __start_stack_top = __stack_top;
+    /* Paragraphs from the PSP to the end of the moved transient part: the whole image. */
+    __image_paras = __data_delta + (__stack_top + __transient_size + 15) / 16;
 
     .init_array : { *(.init_array .init_array.* .ctors .ctors.*) }
     /* (.got and its kin are empty in code without PIC.) */
@@ -83,6 +83,6 @@ NOCROSSREFS_TO(.transient_data .text .rodata .data)
 ASSERT(SIZEOF(.init_array) == 0, "a global needs a constructor: only constant-initialised globals are allowed")
 ASSERT(__stack_top <= 0xFFF0, "constants, data, bss and stack exceed one 64 KiB segment")
 ASSERT(__code_end <= 0x10000, "code exceeds one 64 KiB segment")
-ASSERT(__data_lma + __start_stack_top <= 0x10000, "the start-up code above the stack lies beyond the reach of CS")
+ASSERT(__data_lma + __stack_top + __transient_size <= 0x10000, "the start-up code above the stack lies beyond the reach of CS")
 ASSERT(__bss_end - __data_end + STACK_SIZE >= __transient_size, "the start-up part would overlap its copy above the stack")
 ASSERT(__transient_lma + __transient_size <= 0x10000, "POPHELP.COM is larger than a .COM file may be (65,280 bytes)")

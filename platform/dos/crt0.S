@@ -1,6 +1,6 @@
-// Start-up: fits the memory block to the image, moves the start-up-only part
-// above the stack, loads the data segment, takes the start-up stack, clears
-// the bss and calls startup_sequence().
+// Start-up: takes the popup stack (which no popup uses yet), fits the memory
+// block to the image, moves the start-up-only part above the stack, loads
+// the data segment, clears the bss and calls startup_sequence().
 //
 // All of it but the jump at 0100h belongs to that part: it first runs where
 // DOS loaded it, at the end of the file (__transient_lma), and goes on in the
@@ -43,10 +43,11 @@ no_cpu: mov     $cpu_text - crt0 + __transient_lma, %dx // DS = CS = PSP here
 cpu_ok:
         // DOS gave a .COM the largest free block, with the stack at its top
         // (or at FFFEh).  Fitting the block to the image (PSP, code, data,
-        // bss, stacks) makes DOS write a block header just above the image,
-        // where that stack may lie: so first take the start-up stack, inside
-        // the image and clear of the part moved below.  The word at PSP:2
-        // is the block's end: too small a block stops here.
+        // bss, stack, start-up part) makes DOS write a block header just
+        // above the image, where that stack may lie: so first take the
+        // start-up stack, the popup stack (no popup uses it yet), inside the
+        // image and clear of the part moved below.  The word at PSP:2 is the
+        // block's end: too small a block stops here.
         mov     %cs, %ax
         add     $__image_paras, %ax
         jc      no_memory
@@ -75,16 +76,11 @@ cpu_ok:
         jmp     *%ax
 moved:
 
-        // The start-up runs on a stack of its own above that part, so that
-        // none of its frames lies in the popup stack or in what stays resident.
         mov     %cs, %ax
         add     $__data_delta, %ax
         mov     %ax, %ds
         mov     %ax, %es
-        cli
-        mov     %ax, %ss                 // (already: but ESP's upper half too)
-        mov     $__start_stack_top, %esp // ESP above 64 KiB would break 32-bit addressing
-        sti
+        movzwl  %sp, %esp               // ESP above 64 KiB would break 32-bit addressing
 
         // DOS does not clear memory: a previous run's values would remain.
         mov     $__bss_start, %di

@@ -70,6 +70,18 @@ void dos_keep(uint16_t paras) {
     __builtin_unreachable();
 }
 
+int16_t dos_umb_linked() {
+    uint16_t ax = 0x5802;
+    bool failed;
+    asm volatile("int $0x21" : "+a"(ax), "=@ccc"(failed));
+    return failed ? -1 : (int16_t)(ax & 0xff);
+}
+
+void dos_link_umbs(uint16_t on) {
+    uint16_t ax = 0x5803;
+    asm volatile("int $0x21" : "+a"(ax) : "b"(on) : "memory");
+}
+
 void dos_free(uint16_t seg) {
     uint16_t ax;
     asm volatile("pushw %%es; mov %1, %%es; int $0x21; popw %%es"

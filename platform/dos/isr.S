@@ -209,6 +209,7 @@ timer_caller:                   // struct interrupted: IP, CS, SS
 
         .section .bss
         .balign 2
+        .globl  isr_stack, isr_stack_top
 isr_stack:
         .space  512
 isr_stack_top:

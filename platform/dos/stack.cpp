@@ -13,7 +13,20 @@ uint16_t current_sp() {
 }
 
 // From the linker script: absolute symbols, read as addresses.
-extern "C" char __stack_top[], __resident_paras[];
+extern "C" char __stack_top[], __stack_bottom[], __resident_paras[];
+extern "C" char isr_stack[], isr_stack_top[];
+
+constexpr uint8_t STACK_MARK = 0x5A;
+
+TRANSIENT static void fill(char *from, char *to) {
+    for (char *p = from; p < to; p++) *(volatile char *)p = STACK_MARK;
+}
+
+TRANSIENT void mark_stacks() {
+    char here;
+    fill(__stack_bottom, &here - 64);    // clear of this frame and its calls
+    fill(isr_stack, isr_stack_top);
+}
 
 uint16_t stack_top() { return (uint16_t)(uintptr_t)__stack_top; }
 uint16_t resident_limit() { return (uint16_t)(uintptr_t)__resident_paras; }

@@ -5,6 +5,7 @@
 #include "resident/resident.h"
 
 static std::vector<uint16_t> psp_slots_at;   // where DOS's data keeps the current PSP
+static bool umbs_present, umbs_linked;       // sim_add_copy_high
 static uint16_t current_psp;                 // when no slot holds it
 static far_ptr dta;
 static uint8_t break_flag;
@@ -42,6 +43,7 @@ void sim_reset_process() {
     dos_set_psp(SIM_PSP);
     dta = far_ptr{0x0080, SIM_PSP};
     break_flag = 0;
+    umbs_present = umbs_linked = false;
     sim_dos_major = 5;
     sim_dos_minor = 0;
     sim_last_error = dos_error{};
@@ -166,6 +168,43 @@ uint16_t sim_add_copy_after(const char *record, uint16_t suspended_flag) {
         sim_fatal("sim_add_copy_after: no free room after our program");
     put_mcb((uint16_t)(mcb + COPY_PARAS), kind, 0, (uint16_t)(size - COPY_PARAS));
     return place_copy(mcb, record, suspended_flag);
+}
+
+// ---------------------------------------------------------------- upper memory
+// As DOS 5 lays it out: the last block of conventional memory ends below
+// 9FFFh, where a block of DOS's spans the adapters' memory up to the first
+// upper memory block; that last conventional block is "Z" while the upper
+// memory is not linked into the chain, "M" while it is.
+constexpr uint16_t UMB_LINK = 0x9FFF, UMB_FIRST = 0xC000, UMB_END = 0xE000;
+
+static uint16_t last_low_block() {
+    uint16_t seg = SIM_FIRST_MCB;
+    while (seg + peek_word(seg, 3) + 1 < UMB_LINK) seg = (uint16_t)(seg + peek_word(seg, 3) + 1);
+    return seg;
+}
+
+int16_t dos_umb_linked() { return umbs_present ? (int16_t)umbs_linked : -1; }
+
+void dos_link_umbs(uint16_t on) {
+    if (!umbs_present) return;
+    umbs_linked = on;
+    poke_byte(last_low_block(), 0, on ? 'M' : 'Z');
+}
+
+bool sim_umbs_linked() { return umbs_linked; }
+
+uint16_t sim_add_copy_high(const char *record, uint16_t suspended_flag) {
+    uint16_t last = last_low_block();
+    if (umbs_present || last + peek_word(last, 3) + 1 != SIM_MEM_TOP)
+        sim_fatal("sim_add_copy_high: conventional memory is not as sim_reset left it");
+    poke_word(last, 3, (uint16_t)(peek_word(last, 3) - 1));
+    put_mcb(UMB_LINK, 'M', 0x0008, (uint16_t)(UMB_FIRST - UMB_LINK - 1));
+    uint16_t psp = place_copy(UMB_FIRST, record, suspended_flag);
+    uint16_t rest = (uint16_t)(UMB_FIRST + COPY_PARAS);
+    put_mcb(rest, 'Z', 0, (uint16_t)(UMB_END - rest - 1));
+    umbs_present = true;
+    umbs_linked = false;
+    return psp;
 }
 
 uint16_t sim_copy_suspended(uint16_t psp) {

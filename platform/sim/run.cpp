@@ -66,6 +66,7 @@ void dos_exit(uint8_t code) {
 uint16_t current_sp() { return (uint16_t)(sim_sp - FRAME); }
 uint16_t current_ss() { return sim_ss; }
 uint16_t stack_top() { return STACK_TOP; }
+void mark_stacks() {}                    // the simulated stacks are the host's
 uint16_t resident_limit() { return (uint16_t)(data_seg() - psp_seg() + 0x1000); }   // all of DS
 
 void sim_dos_code(bool on) { in_dos_code = on; }

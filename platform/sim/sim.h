@@ -167,3 +167,7 @@ void sim_set_psp_slots(std::initializer_list<uint16_t> offsets);
 int sim_taken_calls(uint8_t num);
 // Like sim_add_copy, but the copy's blocks follow our program block.
 uint16_t sim_add_copy_after(const char *record, uint16_t suspended_flag);
+// Like sim_add_copy, but the copy was loaded high: upper memory (DOS 5's
+// layout, 5802h/5803h) appears, not linked into the chain, holding it.
+uint16_t sim_add_copy_high(const char *record, uint16_t suspended_flag);
+bool sim_umbs_linked();

@@ -132,6 +132,19 @@ def app_screen(link=False):
     return cells
 
 
+PAGEONE_CURSORS = {0: (3, 7), 1: (12, 40)}
+
+
+def pageone_cells(page):
+    """What PAGEONE.COM (tests/dosbox/pageone.cpp) writes on a display page."""
+    cells = []
+    for r in range(25):
+        head = "page %d row %02d " % (page, r)
+        attr = (page + 1) << 4 | (8 + r % 8)
+        cells += [(ord(head[c]) if c < len(head) else ord("a") + (r + c) % 26, attr) for c in range(80)]
+    return cells
+
+
 def capture_page(link=True):
     """The document NONAME made of the application's screen: rows 0-23 as text."""
     cells = app_screen(link)
@@ -168,6 +181,19 @@ def walk(text):
     return vectors, blocks
 
 
+def free_merged(blocks):
+    """MCBWALK's blocks with each run of free neighbours as one block, as DOS
+    joins them at its next allocation (DOSBox leaves them apart until then)."""
+    out = []
+    for seg, kind, owner, paras in blocks:
+        if out and owner == 0 and out[-1][2] == 0 and out[-1][0] + out[-1][3] + 1 == seg:
+            last = out.pop()
+            out.append((last[0], kind, 0, last[3] + 1 + paras))
+        else:
+            out.append((seg, kind, owner, paras))
+    return out
+
+
 def elf_symbols(elf):
     """The link-time values of a program, from its ELF file."""
     out = subprocess.run(["nm", elf], stdout=subprocess.PIPE, check=True).stdout.decode()
@@ -176,15 +202,16 @@ def elf_symbols(elf):
 
 def assert_installed(tc, vectors, blocks, elf, sizes_txt):
     """PopHelp installed, by MCBWALK's report: the six vectors in its code
-    segment, its environment and program blocks owned by its PSP, and the
-    program block holding PSP, code and data up to the top of the popup
-    stack, not the start-up part above it: exactly what the build reported.
-    Returns the program block's paragraphs."""
+    segment, one block owned by its PSP (the environment went back to DOS),
+    holding PSP, code and data up to the top of the popup stack, not the
+    start-up part above it: exactly what the build reported.  Returns the
+    program block's paragraphs."""
     psp = vectors[0x09][0]
     tc.assertEqual({n: v[0] for n, v in vectors.items()}, {n: psp for n in vectors})
     owned = [b for b in blocks if b[2] == psp]
-    tc.assertEqual(len(owned), 2, blocks)
-    program = [b for b in owned if b[0] + 1 == psp][0]
+    tc.assertEqual(len(owned), 1, blocks)
+    program = owned[0]
+    tc.assertEqual(program[0] + 1, psp, blocks)
     syms = elf_symbols(elf)
     delta = syms["__data_delta"]
     tc.assertGreater(program[3], delta + syms["__bss_end"] // 16, program)

@@ -1,7 +1,9 @@
 """The downloads of make dist, as a DOS user gets them: POPHELP.ZIP laid out
 as a FreeDOS package, POPHELP.IMG a 1.44 MB diskette ready to run, and every
 file in both the one the build made (programs) or the source holds (help
-set, with README and metadata as DOS text)."""
+set, with README, licence and metadata as DOS text).  README.TXT fits one
+screen and its install recipe, in DOS's own commands, copies every
+directory of the diskette, in the same words as the help set's SETUP.TXT."""
 import os
 import re
 import shutil
@@ -42,6 +44,14 @@ def program(name):
     return read(os.path.join(BUILD, "dos", name))
 
 
+def source_text(*parts):
+    return dos_text(os.path.join(SOURCE, *parts))
+
+
+# The hard-disk recipe: its lines from the first MD to PopHelp's start.
+RECIPE = re.compile(r"^ *(C:\\> MD .*?C:\\POPHELP> POPHELP)$", re.M | re.S)
+
+
 class Package(unittest.TestCase):
     def setUp(self):
         self.zip = zipfile.ZipFile(os.path.join(DIST, "POPHELP.ZIP"))
@@ -53,6 +63,7 @@ class Package(unittest.TestCase):
             "BIN/POPHELP.COM": program("POPHELP.COM"),
             "BIN/POPCFG.COM": program("POPCFG.COM"),
             "DOC/POPHELP/README.TXT": dos_text(os.path.join(SOURCE, "dist", "README.TXT")),
+            "DOC/POPHELP/LICENSE.TXT": source_text("LICENSE"),
             "HELP/POPHELP/DEMO.COM": program("DEMO.COM"),
         }
         for name, data in helpset().items():
@@ -76,7 +87,7 @@ class Package(unittest.TestCase):
         self.assertEqual(tops, {"APPINFO", "BIN", "DOC", "HELP"})
 
     def test_readme_and_metadata_are_dos_text(self):
-        for name in ("DOC/POPHELP/README.TXT", "APPINFO/POPHELP.LSM"):
+        for name in ("DOC/POPHELP/README.TXT", "DOC/POPHELP/LICENSE.TXT", "APPINFO/POPHELP.LSM"):
             data = self.zip.read(name)
             self.assertTrue(data.endswith(b"\r\n"), name)
             self.assertEqual(data.count(b"\n"), data.count(b"\r\n"), name + ": LF without CR")
@@ -92,6 +103,49 @@ class Package(unittest.TestCase):
         self.assertEqual(fields["Title"], "PopHelp")
         for key in ("Version", "Entered-date", "Description", "Author", "Platforms"):
             self.assertTrue(fields.get(key), key)
+        self.assertEqual(fields.get("Copying-policy"), "MIT")
+
+    def test_readme_fits_one_screen(self):
+        # TYPE README.TXT on a DOS without a pager: the command line, the
+        # text and the next prompt on one 25-line screen.
+        lines = self.zip.read("DOC/POPHELP/README.TXT").decode("ascii").split("\r\n")[:-1]
+        self.assertLessEqual(len(lines), 23, "README.TXT scrolls past")
+
+
+class Licence(unittest.TestCase):
+    """MIT: the file at the top of the source, named where a user looks."""
+
+    def test_named_in_the_source_the_readme_and_what_dos_users_get(self):
+        text = read(os.path.join(SOURCE, "LICENSE")).decode("ascii")
+        self.assertEqual(text.splitlines()[:3], ["MIT License", "", "Copyright (c) 2026 The PopHelp developers"])
+        self.assertIn("THE SOFTWARE IS PROVIDED \"AS IS\", WITHOUT WARRANTY OF ANY KIND", text)
+        with open(os.path.join(SOURCE, "README.md")) as f:
+            self.assertTrue("MIT licence" in f.read(), "README.md names the licence")
+        self.assertIn("MIT licence: LICENSE.TXT", read(os.path.join(SOURCE, "dist", "README.TXT")).decode())
+        self.assertIn(b"MIT licence", read(os.path.join(SOURCE, "helpset", "SETUP.TXT")))
+
+
+class Recipe(unittest.TestCase):
+    """The hard-disk recipe of README.TXT and SETUP.TXT (run on FreeDOS by
+    tests/freedos/test_popcfg.py)."""
+
+    def recipe(self, *parts):
+        found = RECIPE.findall(read(os.path.join(SOURCE, *parts)).decode("ascii").replace("\r", ""))
+        self.assertEqual(len(found), 1, parts)
+        return [line.strip() for line in found[0].split("\n")]
+
+    def test_same_commands_in_readme_and_setup_and_every_directory_copied(self):
+        readme = self.recipe("dist", "README.TXT")
+        self.assertEqual(self.recipe("helpset", "SETUP.TXT"), readme)
+        # Only DOS's own commands: nothing a boot floppy lacks.
+        self.assertEqual(readme[-1], "C:\\POPHELP> POPHELP")
+        for line in readme[:-1]:
+            self.assertRegex(line, r"^C:\\> (MD|COPY|FOR %D IN \([A-Z ]+\) DO (MD|COPY)|CD) ", line)
+        lists = {re.search(r"\((.*)\)", l).group(1) for l in readme if l.startswith("C:\\> FOR")}
+        self.assertEqual(len(lists), 1, "both FOR lines name the same directories")
+        dirs = sorted(d for d in os.listdir(os.path.join(SOURCE, "helpset"))
+                      if os.path.isdir(os.path.join(SOURCE, "helpset", d)))
+        self.assertEqual(sorted(lists.pop().split()), dirs, "every directory of the diskette")
 
 
 class Diskette(unittest.TestCase):
@@ -122,6 +176,7 @@ class Diskette(unittest.TestCase):
             "POPCFG.COM": program("POPCFG.COM"),
             "DEMO.COM": program("DEMO.COM"),
             "README.TXT": dos_text(os.path.join(SOURCE, "dist", "README.TXT")),
+            "LICENSE.TXT": source_text("LICENSE"),
         })
         self.assertEqual(sorted(got), sorted(want))
         for name in want:

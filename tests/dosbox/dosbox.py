@@ -62,12 +62,17 @@ def dos_program(name):
     return os.path.join(DOS_DIR, name)
 
 
-def conf_text(root, batch="RUN.BAT", exit_after=True, extra="", machine="svga_s3"):
-    """The configuration; machine is DOSBox's (svga_s3, cga, hercules...)."""
+def conf_text(root, batch="RUN.BAT", exit_after=True, extra="", machine="svga_s3", umb=False):
+    """The configuration; machine is DOSBox's (svga_s3, cga, hercules...);
+    umb: upper memory blocks (with XMS, on in any case), so that LH loads
+    a program high."""
     lines = ['mount c "%s"' % root, "c:", "call " + batch]
     if exit_after:
         lines.append("exit")
-    return CONF.replace("machine=svga_s3", "machine=" + machine) + extra + "\n".join(lines) + "\n"
+    conf = CONF.replace("machine=svga_s3", "machine=" + machine)
+    if umb:
+        conf = conf.replace("umb=false", "umb=true")
+    return conf + extra + "\n".join(lines) + "\n"
 
 
 def errorlevel_chain(index):
@@ -81,9 +86,10 @@ def errorlevel_chain(index):
 class Session:
     """One DOSBox session on a fresh C: drive; use as a context manager."""
 
-    def __init__(self, keep=False):
+    def __init__(self, keep=False, umb=False):
         self.root = tempfile.mkdtemp(prefix="pophelp-dosbox-")
         self.keep = keep or bool(os.environ.get("POPHELP_KEEP"))
+        self.umb = umb                  # upper memory blocks, for LH
         self.log = ""
 
     def __enter__(self):
@@ -154,7 +160,7 @@ class Session:
         self.put("RUN.BAT", self.batch(commands))
         conf = os.path.join(self.root, "DOSBOX.CNF")
         with open(conf, "w") as f:
-            f.write(conf_text(self.root))
+            f.write(conf_text(self.root, umb=self.umb))
         env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy",
                    HOME=self.root)
         env.pop("DISPLAY", None)

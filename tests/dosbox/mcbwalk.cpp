@@ -1,6 +1,8 @@
 // MCBWALK.COM: the six vectors PopHelp hooks and DOS's memory control blocks,
 // one per line in hex ("V num seg:off", "B seg kind owner paras"), so that a
-// test sees exactly what a start or a removal left in memory.
+// test sees exactly what a start or a removal left in memory.  Upper memory
+// is linked into the chain for the walk (and unlinked again), so a program
+// loaded high is seen too; without upper memory the chain ends as before.
 #include "platform/platform.h"
 
 static char line[32];
@@ -33,6 +35,8 @@ void startup_sequence() {
         hex(v.off, 4, ' ');
         end_line();
     }
+    int16_t linked = dos_umb_linked();
+    if (linked == 0) dos_link_umbs(1);
     far_ptr lol = dos_list_of_lists();
     uint16_t seg = peek_word(lol.seg, (uint16_t)(lol.off - 2));
     for (int16_t n = 0; n < 500; n++) {
@@ -50,5 +54,6 @@ void startup_sequence() {
         if (kind == 'Z') break;
         seg = (uint16_t)(seg + paras + 1);
     }
+    if (linked == 0) dos_link_umbs(0);
     dos_exit(0);
 }

@@ -20,6 +20,7 @@ from expected import (APP_CURSOR, APP_LINK, BOX, HELP_SET, READY, SELECT, STATUS
                       picture_cells, put, status_row, text_page, title_line, walk)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+PROGRAMS = ("POPHELP.COM", "TESTAPP.COM", "MCBWALK.COM")
 
 
 def exit_code_lines(index):
@@ -40,13 +41,14 @@ class Scenario(unittest.TestCase):
     def setUpClass(cls):
         cls.glyphs = screen.load_glyphs()
 
-    def session(self, commands, limit=150):
-        """C:\\ with PopHelp, TESTAPP and MCBWALK, the help set in C:\\HELP;
-        runs the commands and waits for the prompt after them.  limit: the
-        seconds DOSBox may run, to fit the test on a loaded machine."""
-        s = screen.Interactive(limit=limit)
+    def session(self, commands, limit=150, programs=PROGRAMS, umb=False):
+        """C:\\ with PopHelp, TESTAPP and MCBWALK (or programs), the help set
+        in C:\\HELP; runs the commands and waits for the prompt after them.
+        limit: the seconds DOSBox may run, to fit the test on a loaded
+        machine; umb: upper memory, for LH."""
+        s = screen.Interactive(limit=limit, umb=umb)
         self.addCleanup(s.quit)
-        for name in ("POPHELP.COM", "TESTAPP.COM", "MCBWALK.COM"):
+        for name in programs:
             s.put_file(name, dos_program(name))
         for top, _, files in os.walk(HELP_SET):
             for f in files:
@@ -191,6 +193,68 @@ class Scenario(unittest.TestCase):
                 self.fail("the test application did not end:\n" + "\n".join(self.screen().texts()))
             time.sleep(0.1)
         return self.read("VERDICT.TXT"), self.read("KEYS.TXT")
+
+    # Memory, and the resident program over the application.
+    def memory(self, name):
+        """MCBWALK's report, written to name: (vectors, blocks)."""
+        self.s.type_echoed("MCBWALK > %s" % name, self.glyphs)
+        self.s.keys("Return")
+        end = time.time() + 30
+        while b"\r\nB " not in (self.read(name) or b"") or b" Z " not in self.read(name):
+            self.assertLess(time.time(), end, "MCBWALK wrote no " + name)
+            time.sleep(0.1)
+        return walk(self.read(name).decode("latin-1"))
+
+    def popup_and_leave(self, steps, leave, app_keys, want_keys):
+        """The hot key over TESTAPP steps, then leave: the application's
+        screen exactly as before, its verdict OK and its keys want_keys."""
+        app = self.start_app(steps)
+        self.popup()
+        self.key(leave)
+        self.wait_same(app, "the application after " + leave)
+        verdict, keys = self.app_verdict(app_keys)
+        self.assertEqual(verdict, b"OK\r\n")
+        self.assertEqual(keys, want_keys)
+
+    def print_notice(self, view, what):
+        """Alt+P on the screen view (cells) of a long document: the blinking
+        "Please Wait" notice on the status row while it prints, no message
+        box, and the same view afterwards.  Under load a read may catch a
+        window half redrawn, and the notice may be gone by the next one:
+        then it is printed again, up to three times in all.  Needs a slowed
+        processor (CONFIG -set cpu cycles=fixed 200), or the print is over
+        before any screenshot can see the notice."""
+        before = self.expect(view, what)
+        # The status band where the notice goes; one shot may catch the
+        # blinking notice in its blank phase, which differs from it too.
+        band = [self.glyphs.canonical(ch, a) for ch, a in view[24 * 80 + 34:24 * 80 + 45]]
+        band_text = "".join(chr(c[0]) for c in band)
+        # Blinking, in the status colour, over the middle of the status band
+        # (at this speed the print takes about three seconds).
+        want = [self.glyphs.canonical(ord(ch), 0xA0) for ch in "Please Wait"]
+
+        def notice():        # over 1.5 s: both phases even when frames come slowly
+            return self.s.screen(self.glyphs, shots=10, spread=1.5).cells[24][34:45]
+        reads = []
+        for attempt in range(3):
+            self.s.keys("alt+p")
+            seen, end = [], time.time() + 30
+            while time.time() < end:
+                row = screen.merge_shots(self.glyphs, [self.s.shot()]).text(24)
+                seen.append(row[34:45])
+                if seen[-1] != band_text:
+                    break
+            self.assertNotEqual(seen[-1], band_text, "the notice never showed: %r" % seen)
+            # Read while the notice is up.
+            reads.append(notice())
+            end = time.time() + 30
+            while reads[-1] not in (want, band) and time.time() < end:
+                reads.append(notice())
+            # Gone again, and nothing else changed: no message box, the same page.
+            self.assert_same(before, self.expect(view, "after printing", timeout=20), "after printing")
+            if want in reads:
+                break
+        self.assertIn(want, reads, "the notice in %d reads over %d prints: %r" % (len(reads), attempt + 1, reads))
 
     # Files on C:.
     def read(self, name):

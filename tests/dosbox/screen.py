@@ -318,7 +318,7 @@ class Interactive:
 
     OWN_FILES = ("RUN.BAT", "DOSBOX.CNF", ".screen.json", ".dosbox")   # HOME holds .dosbox
 
-    def __init__(self, root=None, limit=120, machine=DEFAULT_MACHINE):
+    def __init__(self, root=None, limit=120, machine=DEFAULT_MACHINE, umb=False):
         self.own_root = root is None or not os.path.exists(root)   # only one made here goes whole
         if root and self.own_root:
             os.makedirs(root)
@@ -327,6 +327,7 @@ class Interactive:
         self.limit = limit
         self.started = None
         self.machine = machine
+        self.umb = umb                        # upper memory blocks, for LH
         self.xvfb = self.dosbox = None
         self.display = self.wid = None
         self.state = os.path.join(self.root, ".screen.json")
@@ -353,7 +354,7 @@ class Interactive:
         self.put("RUN.BAT", "@ECHO OFF\r\n" + "\r\n".join(commands) + "\r\n")
         conf = os.path.join(self.root, "DOSBOX.CNF")
         with open(conf, "w") as f:
-            f.write(conf_text(self.root, exit_after=False, machine=self.machine))
+            f.write(conf_text(self.root, exit_after=False, machine=self.machine, umb=self.umb))
         r, w = os.pipe()
         xvfb = subprocess.Popen(
             ["timeout", "-k", "2", str(self.limit + 10), "Xvfb", "-displayfd", str(w),

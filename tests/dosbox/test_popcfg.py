@@ -3,8 +3,10 @@ codes; the bytes it writes, the same as the host tool's and a rebuild's; and
 a POPHELP.COM it has set to Alt+H with other colours and link marks: the
 banner names Alt+H, Ctrl+Backspace reaches the program underneath, Alt+H pops
 the viewer up in the new colours, and a copy with other settings installs
-beside the resident one instead of being taken for it."""
+beside the resident one instead of being taken for it, POPCFG saying so
+when it changes a program that is resident."""
 import os
+import subprocess
 import unittest
 
 import screen
@@ -19,6 +21,12 @@ READY = "--ready--"
 SCRTEST_STATUS = "Press keys; Esc ends"
 TEXT, BOX, STATUS = 0x70, 0x1E, 0x4F
 SETTINGS = "KEY=Alt+H COLORS=70,1E,4F MARKS=[]"
+RESIDENT_NOTE = ("The PopHelp in memory keeps the settings it started with: these count\r\n"
+                 "once Alt+T has removed it and POPHELP is started again.\r\n")
+
+
+def host_popcfg():
+    return os.path.join(os.path.dirname(dos_program("POPCFG.COM")), "..", "tools", "popcfg", "popcfg")
 
 
 def host_file(path):
@@ -35,9 +43,13 @@ class Batch(unittest.TestCase):
             s.put_file("POPCFG.COM", dos_program("POPCFG.COM"))
             runs = [
                 ("POPCFG", 0, SHIPPED),
-                ("POPCFG KEY=Ctrl+Space", 1, b"POPCFG: KEY=Ctrl+Space: no key is named Space\r\n"),
+                ("POPCFG KEY=Ctrl+Space", 1,
+                 b"POPCFG: KEY=Ctrl+Space: no key is named Space; POPCFG /? lists the names\r\n"),
+                ("POPCFG KEY=H", 1,
+                 b"POPCFG: KEY=H: you could no longer type H: add Ctrl or Alt, as KEY=Alt+H\r\n"),
+                ("POPCFG KEY=Ctrl+Backspace", 0, SHIPPED),
                 ("POPCFG KEY=Alt+H COLORS=1B,4A,00", 1,
-                 b"POPCFG: COLORS=1B,4A,00: a colour of 00 would cut the residency signature short\r\n"),
+                 b"POPCFG: COLORS=1B,4A,00: 00 is not allowed: black on black shows nothing; use 01 to FF\r\n"),
                 ("POPCFG MARKS=3C,3C", 1, b"POPCFG: MARKS=3C,3C: the two marks are the same\r\n"),
                 ("POPCFG NUL MONO", 1, b"POPCFG: NUL: a device, not a file\r\n"),
                 ("POPCFG CON", 1, b"POPCFG: CON: a device, not a file\r\n"),
@@ -47,6 +59,8 @@ class Batch(unittest.TestCase):
                 ("POPCFG COPY.COM key=ctrl+alt+f10 COLORS=70,0F,1E MARKS=[]", 0,
                  b"KEY=Ctrl+Alt+F10 COLORS=70,0F,1E MARKS=[]\r\n"),
                 ("POPCFG COPY.COM", 0, b"KEY=Ctrl+Alt+F10 COLORS=70,0F,1E MARKS=[]\r\n"),
+                # the same listing of the key names as the host tool's
+                ("POPCFG /?", 0, subprocess.run([host_popcfg(), "/?"], stdout=subprocess.PIPE).stdout),
             ]
             commands = ["%s > O%d.TXT" % (cmd, i) for i, (cmd, _, _) in enumerate(runs)]
             self.assertTrue(s.run(commands), s.log)
@@ -135,18 +149,19 @@ class Configured(unittest.TestCase):
         self.command("MCBWALK > M2.TXT")
         self.assertEqual(walk(self.read("M2.TXT")), installed)
 
-        # Other colours: not the resident copy, so it installs beside it, and
-        # its own handler, hooked last, answers Alt+H in its own colours.
-        self.assertIn("KEY=Alt+H COLORS=1B,4A,20 MARKS=[]",
-                      "\n".join(self.command("POPCFG COLORS=1B,4A,20").texts()))
+        # Other colours, and POPCFG says that the copy in memory keeps its
+        # own: the new start is not the resident copy, so it installs beside
+        # it, and its own handler, hooked last, answers Alt+H in its colours.
+        self.command("POPCFG COLORS=1B,4A,20 > CFG2.TXT")
+        self.assertEqual(self.read("CFG2.TXT"), "KEY=Alt+H COLORS=1B,4A,20 MARKS=[]\r\n" + RESIDENT_NOTE)
         self.assert_banner(self.command("POPHELP"))
         self.command("MCBWALK > M3.TXT")
         vectors, blocks = walk(self.read("M3.TXT"))
         first_psp = installed[0][0x09][0]
         second_psp = vectors[0x09][0]
         self.assertNotEqual(second_psp, first_psp)
-        self.assertEqual(len([b for b in blocks if b[2] == first_psp]), 2, blocks)
-        self.assertEqual(len([b for b in blocks if b[2] == second_psp]), 2, blocks)
+        self.assertEqual(len([b for b in blocks if b[2] == first_psp]), 1, blocks)   # the program block: the environment went back
+        self.assertEqual(len([b for b in blocks if b[2] == second_psp]), 1, blocks)
         self.popup(0x1B, 0x4A, 0x20)
         s.keys("Escape")
 

@@ -1,8 +1,11 @@
 """make run HELP=DIR with a display (tools/run.sh): DOSBox on a copy of the
 author's help set with PopHelp resident, a one-line hint on the console,
 Ctrl+F9 to leave; afterwards the copy is gone and the author's directory is
-as it was."""
+as it was.  A help set without START.TXT is refused before anything is
+built or started; the first make run says it is building, and builds only
+what it runs."""
 import os
+import shutil
 import subprocess
 import tempfile
 import unittest
@@ -101,6 +104,83 @@ class MakeRun(unittest.TestCase):
         self.assertRegex(p.stderr.decode(), r"^make run: DOSBox failed \(Can't init SDL .*\); "
                                             r"its messages are in .*/run-dosbox\.log\n$")
         self.assertEqual(os.listdir(tmp), [])
+
+
+    def test_a_help_set_without_start_txt_is_refused_before_anything_starts(self):
+        # (files of the help set, whether run.sh takes it).  DOSBox on a
+        # display that does not exist shows that it went on to start it.
+        cases = [
+            ({"HELP.TXT": b"keys\r\n", "OTHER.TXT": b"x\r\n"}, False),
+            ({"START/NOTE.TXT": b"x\r\n", "START.TX": b"x\r\n"}, False),
+            ({"STA/START.TXT/NOTE.TXT": b"a directory, not the file\r\n"}, False),
+            ({"start.txt": b"any case, as DOS finds it\r\n"}, True),
+            ({"sta/Start.Txt": b"the three-letter directory\r\n"}, True),
+        ]
+        for files, taken in cases:
+            with self.subTest(files=sorted(files)):
+                work = tempfile.mkdtemp(prefix="pophelp-makerun-")
+                self.addCleanup(shutil.rmtree, work, True)
+                help_dir, tmp = os.path.join(work, "new set"), os.path.join(work, "tmp")
+                os.makedirs(tmp)
+                for name, data in files.items():
+                    os.makedirs(os.path.dirname(os.path.join(help_dir, name)), exist_ok=True)
+                    with open(os.path.join(help_dir, name), "wb") as f:
+                        f.write(data)
+                env = dict(os.environ, DISPLAY=":4093", TMPDIR=tmp, HOME=work, SDL_AUDIODRIVER="dummy")
+                env.pop("SDL_VIDEODRIVER", None)
+                p = subprocess.run(["timeout", "60", "sh", os.path.join(SOURCE, "tools", "run.sh"),
+                                    BUILD, help_dir], env=env, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE)
+                err = p.stderr.decode()
+                self.assertEqual(p.returncode, 1, err)
+                if taken:
+                    self.assertRegex(err, r"^make run: DOSBox failed \(")
+                else:
+                    self.assertEqual(err, "make run: no START.TXT in %s: PopHelp does not start without"
+                                          " it (helpset/STARTER/ has one to copy)\n" % help_dir)
+                    self.assertEqual(p.stdout, b"", "no hint of a resident PopHelp")
+                self.assertEqual(os.listdir(tmp), [], "no drive made for DOSBox")
+
+                # make run checks before it builds: nothing said of a build
+                # into a build directory that is never made.
+                if not taken:
+                    build = os.path.join(work, "build")
+                    p = subprocess.run(["timeout", "60", "make", "-s", "-C", SOURCE, "run",
+                                        "BUILD=" + build, "HELP=" + help_dir], env=env,
+                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                    self.assertEqual(p.returncode, 2)
+                    self.assertEqual(p.stdout, b"")
+                    self.assertIn("make run: no START.TXT in %s" % help_dir, p.stderr.decode())
+                    self.assertFalse(os.path.exists(build))
+
+    def test_first_make_run_says_it_builds_and_builds_only_what_it_runs(self):
+        work = tempfile.mkdtemp(prefix="pophelp-makerun-")
+        self.addCleanup(shutil.rmtree, work, True)
+        build, tmp = os.path.join(work, "build"), os.path.join(work, "tmp")
+        os.makedirs(tmp)
+        env = dict(os.environ, DISPLAY=":4093", TMPDIR=tmp, HOME=work, SDL_AUDIODRIVER="dummy")
+        env.pop("SDL_VIDEODRIVER", None)
+        p = subprocess.Popen(["timeout", "600", "make", "-s", "-C", SOURCE, "run", "BUILD=" + build],
+                             env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                             start_new_session=True)
+        self.addCleanup(screen.end_process, p.pid)
+        # The line comes before the build, not after it.
+        first = p.stdout.readline().decode()
+        self.assertEqual(first, "make run: building POPHELP.COM, DEMO.COM and the terminal edition"
+                                " (about 10 seconds the first time); the log is %s/run-build.log\n" % build)
+        self.assertFalse(os.path.exists(os.path.join(build, "dos", "POPHELP.COM")))
+        out, err = p.communicate(timeout=600)
+        # DOSBox cannot open that display: the build is done by then.
+        self.assertEqual(p.returncode, 2, err.decode())
+        self.assertEqual(out.decode(), "DOSBox: DEMO.COM with PopHelp resident; Ctrl+Backspace opens the"
+                                       " help on a field, Esc closes it, Ctrl+F9 leaves DOSBox.\n")
+        self.assertIn("make run: DOSBox failed", err.decode())
+        for made in ("dos/POPHELP.COM", "dos/DEMO.COM", "tools/term/pophelp-term", "run-build.log"):
+            self.assertTrue(os.path.isfile(os.path.join(build, made)), made)
+        # Nothing else of the tree: no tests, test programs, other tools, package.
+        for other in ("test_helpset", "dos/MCBWALK.COM", "dos/POPCFG.COM", "tools/helpcheck/helpcheck",
+                      "dist"):
+            self.assertFalse(os.path.exists(os.path.join(build, other)), other)
 
 
 if __name__ == "__main__":

@@ -5,31 +5,12 @@ removes PopHelp, leaving memory and the five vectors as before it was
 installed; a new start installs it again in the same place.  Memory and
 vectors come from MCBWALK.COM; every run of the application must end OK."""
 import sys
-import time
 import unittest
 
 from scenario import Scenario, title_line, walk
 
 
 class ResidentOverTheApplication(Scenario):
-    def memory(self, name):
-        self.s.type_echoed("MCBWALK > %s" % name, self.glyphs)
-        self.s.keys("Return")
-        end = time.time() + 30
-        while b"\r\nB " not in (self.read(name) or b"") or b" Z " not in self.read(name):
-            self.assertLess(time.time(), end, "MCBWALK wrote no " + name)
-            time.sleep(0.1)
-        return walk(self.read(name).decode("latin-1"))
-
-    def popup_and_leave(self, steps, leave, app_keys, want_keys):
-        app = self.start_app(steps)
-        self.popup()
-        self.key(leave)
-        self.wait_same(app, "the application after " + leave)
-        verdict, keys = self.app_verdict(app_keys)
-        self.assertEqual(verdict, b"OK\r\n")
-        self.assertEqual(keys, want_keys)
-
     def start_again(self):
         self.cls()
         self.command("CD HELP", "C:\\HELP>")
@@ -46,7 +27,7 @@ class ResidentOverTheApplication(Scenario):
         v1, b1 = walk(self.read("M1.TXT").decode("latin-1"))
         psp = v1[0x09][0]
         self.assertNotEqual(v1, v0)
-        self.assertEqual(len([b for b in b1 if b[2] == psp]), 2, b1)
+        self.assertEqual(len([b for b in b1 if b[2] == psp]), 1, b1)   # (the environment went back)
 
         # Alt-S: the next Ctrl+Backspace is the application's own key.
         self.popup_and_leave("B", "alt+s", ["ctrl+BackSpace"], b"B 0E7F\r\n")

@@ -1,11 +1,12 @@
-"""Shared pieces of the FreeDOS scenario tests: PopHelp with the help set of
+"""Shared pieces of the real-DOS scenario tests (FreeDOS and MS-DOS 4.00): PopHelp with the help set of
 tests/dosbox/scenario_help/ in A:\\HELP, our DOS programs in A:\\, and the
 expected screens of tests/common/expected.py compared cell for cell with
 video memory.  Every step waits for an exact expected screen."""
 import re
+import time
 import unittest
 
-from freedos import EXACT, Machine, dos_program
+from freedos import DOS, EXACT, Machine, dos_program, with_settings  # noqa: F401
 from expected import APP_CURSOR, HELP_SET, READY, app_screen
 
 PROGRAMS = ("POPHELP.COM", "TESTAPP.COM", "MCBWALK.COM")
@@ -30,8 +31,16 @@ def at_prompt(sc, typed=""):
     return found is not None and found.end() == len(head)
 
 
-# DOS's own critical-error prompt, as this DOS words it.
-DOS_PROMPT = "(A)bort, (I)gnore, (R)etry, (F)ail?"
+# DOS's own critical-error prompt as a row shows it, the column of the
+# cursor while it waits for the answer, and its first word.
+DOS_PROMPT = DOS.crit_prompt.rstrip()
+DOS_PROMPT_COLUMN = len(DOS.crit_prompt)
+DOS_PROMPT_START = DOS_PROMPT.split(",")[0]
+
+
+def dos_asks(sc):
+    """The last row is the start of DOS's critical-error prompt."""
+    return last_row(sc).startswith(DOS_PROMPT_START)
 
 
 def last_index(sc):
@@ -45,13 +54,14 @@ def last_row(sc):
 
 
 class Scenario(unittest.TestCase):
-    """A test case with helpers for one FreeDOS session of the scenario."""
+    """A test case with helpers for one real-DOS session of the scenario."""
 
-    def session(self, commands, programs=PROGRAMS, files=None, wait=READY, **machine):
+    def session(self, commands, programs=PROGRAMS, files=None, wait=READY, config=None, **machine):
         """Boots with POPHELP and the test programs in A:\\, the help set in
         A:\\HELP and files ({name: data}), runs the commands and waits for the
-        output line wait after them.  machine: Machine's options."""
-        m = Machine(**machine)
+        output line wait after them.  config: settings ({"FILES": "8"}) for
+        the boot disk's CONFIG.SYS (Machine's).  machine: Machine's options."""
+        m = Machine(config=config, **machine)
         self.addCleanup(m.close)
         for name in programs:
             m.put_file(name, dos_program(name))
@@ -64,25 +74,27 @@ class Scenario(unittest.TestCase):
         return m
 
     # Reading the screen.
-    def screen(self):
-        return self.m.screen()
+    def screen(self, page=None):
+        return self.m.screen(page)
 
-    def wait_for(self, test, what, timeout=10, settled=True):
+    def wait_for(self, test, what, timeout=10, settled=True, page=None):
         try:
-            return self.m.wait_for(test, what, timeout, settled)
+            return self.m.wait_for(test, what, timeout, settled, page)
         except AssertionError as e:
             self.fail(str(e))
 
     def wait_status(self, text, timeout=10):
         return self.wait_for(lambda sc: text in sc.text(24), "%r in the status line" % text, timeout)
 
-    def expect(self, cells, what, timeout=10):
-        """Waits until the screen shows exactly cells (character and attribute
-        of all 2000); returns that screen, or fails with the differences."""
+    def expect(self, cells, what, timeout=10, page=None):
+        """Waits until the screen (of page, see Machine.snapshot) shows exactly
+        cells (character and attribute of all 2000); returns that screen, or
+        fails with the differences."""
         try:
-            return self.m.wait_for(lambda sc: not sc.differences(EXACT, cells), what, timeout)
+            return self.m.wait_for(lambda sc: not sc.differences(EXACT, cells), what, timeout,
+                                   page=page)
         except AssertionError:
-            self.fail("%s: %s" % (what, differences_text(self.screen(), cells)))
+            self.fail("%s: %s" % (what, differences_text(self.screen(page), cells)))
 
     def assert_screen(self, got, cells, what=""):
         if got.differences(EXACT, cells):
@@ -112,6 +124,21 @@ class Scenario(unittest.TestCase):
         for n in range(0, len(line), 3):
             self.m.type(line[n:n + 3], hold=10)
             self.wait_for(lambda sc: at_prompt(sc, line[:n + 3]), "%r typed" % line[:n + 3])
+
+    def key_to_shell(self, key="ctrl+BackSpace"):
+        """key (the hot key) at the prompt, after an x: the shell gets it (a
+        row and cursor as its line editor leaves them: FreeCOM echoes 7Fh,
+        MS-DOS's rubs out the x), then its line is emptied again."""
+        row = self.screen().cursor[0]
+        self.type_line("x")
+        self.key(key)
+        want = DOS.after_7f("x")
+        got = self.wait_for(lambda sc: sc.text(row).rstrip() == "A:\\>" + want
+                            and sc.cursor == (row, 4 + len(want)), "%s taken by the shell" % key)
+        if want:
+            self.key(*(["Escape"] if DOS.esc_clears_line else ["BackSpace"] * len(want)))
+            self.wait_for(lambda sc: at_prompt(sc) and sc.cursor == (row, 4), "the line emptied")
+        return got
 
     def command(self, line, timeout=15):
         """Types a command line at the prompt, waits until the shell has it
@@ -147,3 +174,32 @@ class Scenario(unittest.TestCase):
         verdict, typed = self.app_verdict(keys)
         self.assertEqual(verdict, b"OK\r\n")
         self.assertEqual(typed, b"D 78\r\nB 1579\r\n")
+
+    def wait_bda(self, test, what, timeout=10):
+        """Waits until test(BIOS data area) holds; returns that data area."""
+        end = time.time() + timeout
+        while True:
+            bda = self.m.bda()
+            if test(bda):
+                return bda
+            if time.time() > end:
+                self.fail("timed out after %g s waiting for %s" % (timeout, what))
+            time.sleep(0.02)
+
+
+def rows_after(sc, text):
+    """The rows below the last row that ends with text, up to the last row
+    with something on it, trailing blanks cut (a program's output after its
+    command line or its own prompt)."""
+    rows = [t.rstrip() for t in sc.texts()]
+    mine = [i for i, t in enumerate(rows) if t.endswith(text)]
+    if not mine:
+        return None
+    return rows[mine[-1] + 1:last_index(sc) + 1]
+
+
+def keys_buffered(bda):
+    """How many keys wait in the BIOS's keyboard buffer."""
+    head, tail = (int.from_bytes(bda[o:o + 2], "little") for o in (0x1A, 0x1C))
+    start, end = (int.from_bytes(bda[o:o + 2], "little") for o in (0x80, 0x82))
+    return ((tail - head) % (end - start)) // 2

@@ -1,7 +1,7 @@
-"""FreeDOS under QEMU: a real DOS kernel and a real PC BIOS, headless.
+"""FreeDOS or MS-DOS 4.00 under QEMU: a real DOS kernel and a real PC BIOS, headless.
 
 A `Machine` is one session in a temporary directory of its own: a copy of the
-FreeDOS boot floppy with our AUTOEXEC.BAT and files (mtools), optionally a
+DOS's boot floppy with our AUTOEXEC.BAT and files (mtools), optionally a
 hard disk C:, an empty drive B: and LPT1 captured to a file.  QEMU runs under
 TCG with no display; keys go in and the screen comes out through QMP (video
 memory at B800:0000 and the BIOS data area, read while the guest is stopped
@@ -20,8 +20,12 @@ keeps it).
         m.quit()
         m.read("OUT.TXT")
 
-The boot floppy comes from $POPHELP_FREEDOS_IMG, or ../shared/freedos/FDBOOT.IMG
-beside the source tree; without it the tests are skipped (exit code 77).
+$POPHELP_DOS_KIND picks the DOS: freedos (the default) or msdos.  Everything
+in which the two differ, as far as the tests meet it, is in their profile
+(`DOS`, a `Dos`) below.  The boot floppy comes from $POPHELP_FREEDOS_IMG or
+$POPHELP_MSDOS_IMG, or ../shared/freedos/FDBOOT.IMG or ../shared/msdos/
+MSDOS4.IMG beside the source tree; without it the tests are skipped (exit
+code 77).
 """
 import json
 import os
@@ -42,19 +46,146 @@ from textscreen import Screen, EXACT  # noqa: E402,F401
 SOURCE = os.environ.get("POPHELP_SOURCE", os.path.join(HERE, "..", ".."))
 DOS_DIR = os.environ.get("POPHELP_DOS", os.path.join(
     os.environ.get("POPHELP_BUILD", os.path.join(SOURCE, "build")), "dos"))
-IMAGE_ENV = "POPHELP_FREEDOS_IMG"
 SKIP = 77                               # CTest's SKIP_RETURN_CODE for these tests
 VIDEO, BDA = 0xB8000, 0x400
 HD_SECTORS, HD_HEADS, HD_START = 63, 16, 63
 
 
-def image_path():
-    """$POPHELP_FREEDOS_IMG, else ../shared/freedos/FDBOOT.IMG beside the source
-    tree; for a git worktree beside its main repository, and for a clone of a
-    repository on this machine beside that repository."""
-    if os.environ.get(IMAGE_ENV):
-        return os.environ[IMAGE_ENV]
-    rel = os.path.join("..", "shared", "freedos", "FDBOOT.IMG")
+# ---------------------------------------------------------------- the two DOSes
+class Dos:
+    """What one DOS and its shell do otherwise than the other, where the
+    tests meet it.  A scenario asks the profile instead of naming a DOS."""
+
+    def __init__(self, **fields):
+        self.__dict__.update(fields)
+
+    def exit_code_line(self, index):
+        """A batch line (maybe several, joined by CR LF) that leaves the exit
+        code of the command before it, in decimal, in \\RC<index>.TXT of the
+        current drive."""
+        if self.errorlevel_variable:
+            return "ECHO %%ERRORLEVEL%% >\\RC%d.TXT" % index
+        # Only IF ERRORLEVEL n (true for codes of n and above; n is taken
+        # modulo 256): the digits one after the other, each the highest that
+        # holds, no leading zeros, no n above 255; internal commands leave
+        # the exit code alone.
+        digits, low = "1 2 3 4 5 6 7 8 9", "1 2 3 4 5"
+        return "\r\n".join([
+            "SET RCH=",
+            "FOR %%d IN (1 2) DO IF ERRORLEVEL %%d00 SET RCH=%%d",
+            "SET RCT=",
+            'IF NOT "%RCH%"=="" SET RCT=%RCH%0',
+            "SET RCL=" + digits,
+            'IF "%RCH%"=="2" SET RCL=' + low,
+            "FOR %%d IN (%RCL%) DO IF ERRORLEVEL %RCH%%%d0 SET RCT=%RCH%%%d",
+            "SET RCU=%RCT%0",
+            "SET RCL=" + digits,
+            'IF "%RCT%"=="25" SET RCL=' + low,
+            "FOR %%d IN (%RCL%) DO IF ERRORLEVEL %RCT%%%d SET RCU=%RCT%%%d",
+            "ECHO %%RCU%% >\\RC%d.TXT" % index,
+            "SET RCH=", "SET RCT=", "SET RCU=", "SET RCL="])
+
+
+FREEDOS = Dos(
+    kind="freedos", name="FreeDOS",
+    image_env="POPHELP_FREEDOS_IMG", image=("freedos", "FDBOOT.IMG"),
+    image_what="a 1.44 MB FreeDOS boot floppy image (kernel, COMMAND.COM, CONFIG.SYS)",
+    # FreeCOM prompts A:\> from the start.
+    prelude=[],
+    errorlevel_variable=True,
+    # DOS's critical-error prompt as written, the cursor after its last
+    # character (here a blank).
+    crit_prompt="(A)bort, (I)gnore, (R)etry, (F)ail? ",
+    # The command line after Ctrl+Backspace (7Fh) typed behind typed:
+    # FreeCOM echoes 7Fh as a character.
+    after_7f=lambda typed: typed + "\x7f",
+    # Esc clears the command line in place.
+    esc_clears_line=True,
+    # The lines COPY of one file prints while it copies (before it is done)
+    # and once it is done: FreeCOM names the files and counts nothing.
+    copy_started=lambda src, dst: ["%s => %s" % (src, dst)],
+    copy_done=[],
+    # The PLATCHK lines (tests/dosbox/test_platform.py) that read otherwise
+    # than in DOSBox because of the DOS: FreeDOS keeps the blank of chdir
+    # "SUB " in its current directory.
+    platform_lines={"cwd-blank": "[SUB ]"},
+    # The interrupt flag a program that calls INT 13h with interrupts
+    # enabled gets back from this DOS and BIOS: the kernel leaves INT 13h to
+    # the BIOS, whose IRET gives back the caller's flags.
+    disk_if=1,
+    # TYPE to the screen leaves DOS (InDOS 0) between its writes often
+    # enough that a hot key waiting for that is served within its time.
+    type_leaves_dos_free=True,
+    # DOS's file table without a config setting: the image's CONFIG.SYS
+    # has FILES=20.
+    files=20,
+    # Any OEM name in a FAT16 partition's boot sector will do.
+    hard_disk_oem=None,
+    # The critical error of a write to LPT1 when INT 17h answers "out of
+    # paper, I/O error" (LPTERR.COM): this kernel's printer device reports
+    # error 0Ah, a write fault.
+    printer_error="write error",
+)
+
+MSDOS = Dos(
+    kind="msdos", name="MS-DOS 4.00",
+    image_env="POPHELP_MSDOS_IMG", image=("msdos", "MSDOS4.IMG"),
+    image_what="the 1.44 MB MS-DOS 4.00 boot floppy image (IO.SYS, MSDOS.SYS, COMMAND.COM)",
+    # COMMAND.COM prompts A> until PROMPT: both DOSes then show A:\>.
+    prelude=["PROMPT $P$G"],
+    # No %ERRORLEVEL% in its batch language, only IF ERRORLEVEL n.
+    errorlevel_variable=False,
+    # ("General failure reading drive B" above it; the cursor right after "?".)
+    crit_prompt="Abort, Retry, Fail?",
+    # 7Fh is no character for its line editor: it rubs out the character
+    # before it as Backspace does, and echoes nothing.
+    after_7f=lambda typed: typed[:-1],
+    # Esc prints \ and goes on editing in a new row, with no prompt there.
+    esc_clears_line=False,
+    # COPY names no files; it counts them when done.
+    copy_started=lambda src, dst: [],
+    copy_done=["        1 File(s) copied"],
+    # It drops the blank of "SUB " as DOSBox does.
+    platform_lines={},
+    # IO.SYS's own INT 13h front end calls the BIOS and ends with a far
+    # return of 2, handing back the flags of its own call: interrupts
+    # disabled, so that a program that then waits for a tick waits forever,
+    # with no resident program involved.
+    disk_if=0,
+    # COMMAND.COM's TYPE writes the file in large pieces: InDOS was set at
+    # all but 1 of 570 instants sampled during one, so a hot key is mostly
+    # dropped after its two seconds, served only if a tick hits a gap.
+    type_leaves_dos_free=False,
+    # The image has no CONFIG.SYS: FILES=8, so five files opened by a
+    # program fill DOS's table.
+    files=8,
+    # The OEM name MS-DOS 4.0's own FORMAT writes into a partition's boot
+    # sector: IO.SYS judges the boot sector's fields by it (an mformat name
+    # was seen refused; on this 16 MB disk every name tried worked).
+    hard_disk_oem=b"MSDOS4.0",
+    # IO.SYS's printer device reports "out of paper, I/O error" as error 9
+    # (with out of paper alone, no I/O error, it reports nothing at all).
+    printer_error="printer out of paper",
+)
+
+PROFILES = {d.kind: d for d in (FREEDOS, MSDOS)}
+KIND_ENV = "POPHELP_DOS_KIND"
+if os.environ.get(KIND_ENV, "freedos") not in PROFILES:
+    raise SystemExit("%s=%s: it is one of %s" % (KIND_ENV, os.environ[KIND_ENV],
+                                                    ", ".join(PROFILES)))
+DOS = PROFILES[os.environ.get(KIND_ENV, "freedos")]
+IMAGE_ENV = DOS.image_env
+
+
+def image_path(dos=None):
+    """$POPHELP_FREEDOS_IMG (or $POPHELP_MSDOS_IMG), else ../shared/freedos/
+    FDBOOT.IMG (../shared/msdos/MSDOS4.IMG) beside the source tree; for a git
+    worktree beside its main repository, and for a clone of a repository on
+    this machine beside that repository."""
+    dos = dos or DOS
+    if os.environ.get(dos.image_env):
+        return os.environ[dos.image_env]
+    rel = os.path.join("..", "shared", *dos.image)
     first = os.path.normpath(os.path.join(SOURCE, rel))
     if os.path.isfile(first):
         return first
@@ -79,19 +210,19 @@ def git_output(*args):
 
 
 def skip_message():
-    return ("FreeDOS tests skipped: no FreeDOS boot floppy at %s.  Set %s to the path of a "
-            "1.44 MB FreeDOS boot floppy image (kernel, COMMAND.COM, CONFIG.SYS), or put it at "
-            "../shared/freedos/FDBOOT.IMG beside the source tree." % (image_path(), IMAGE_ENV))
+    return ("%s tests skipped: no %s boot floppy at %s.  Set %s to the path of %s, or put "
+            "it at ../shared/%s beside the source tree."
+            % (DOS.name, DOS.name, image_path(), DOS.image_env, DOS.image_what, "/".join(DOS.image)))
 
 
 def main():
-    """unittest.main for a FreeDOS test, or exit code 77 when there is no image."""
+    """unittest.main for a real-DOS test, or exit code 77 when there is no image."""
     if not os.path.isfile(image_path()):
         print(skip_message())
         sys.exit(SKIP)
     for tool in ("qemu-system-i386", "mcopy", "mtype"):
         if not shutil.which(tool):
-            print("FreeDOS tests skipped: %s is missing (run tools/install-deps.sh)" % tool)
+            print("%s tests skipped: %s is missing (run tools/install-deps.sh)" % (DOS.name, tool))
             sys.exit(SKIP)
     unittest.main(argv=sys.argv[:1])
 
@@ -233,8 +364,9 @@ class Disk:
         return p.stdout if p.returncode == 0 else None
 
 
-def make_hard_disk(path, cylinders=32):
-    """An empty hard disk: an MBR with one FAT16 partition (16 heads, 63 sectors)."""
+def make_hard_disk(path, cylinders=32, oem=None):
+    """An empty hard disk: an MBR with one FAT16 partition (16 heads, 63
+    sectors), its boot sector with the OEM name oem when given."""
     total = cylinders * HD_HEADS * HD_SECTORS
     count = total - HD_START
 
@@ -255,7 +387,25 @@ def make_hard_disk(path, cylinders=32):
                  "-s", str(HD_SECTORS), "-H", str(HD_START), "::")
     if p.returncode != 0:
         raise RuntimeError("mformat: " + p.stderr.decode(errors="replace"))
+    if oem:
+        with open(path, "r+b") as f:
+            f.seek(HD_START * 512 + 3)
+            f.write(oem.ljust(8)[:8])
     return d
+
+
+def with_settings(config_sys, settings):
+    """A CONFIG.SYS (bytes) with the settings ({"FILES": "8"}) in place of
+    its own lines of those names, or added at its end."""
+    lines, done = [], set()
+    for line in config_sys.decode("latin-1").splitlines():
+        name = line.split("=", 1)[0].strip().upper()
+        if name in settings:
+            line = "%s=%s" % (name, settings[name])
+            done.add(name)
+        lines.append(line)
+    lines += ["%s=%s" % (k, v) for k, v in settings.items() if k not in done]
+    return "".join(line + "\r\n" for line in lines)
 
 
 # ---------------------------------------------------------------- the machine
@@ -277,7 +427,7 @@ def end_process(proc):
 
 
 class Machine:
-    """One FreeDOS session; use as a context manager.
+    """One session of the DOS of $POPHELP_DOS_KIND (DOS); use as a context manager.
 
     drive_b: an empty drive B: (every access is a critical error), or the
     path of a diskette image to put in B: (the session works on a copy);
@@ -287,13 +437,18 @@ class Machine:
     the keyboard controller's delays fall between events as on a real PC
     even on a busy host (without it a loaded host stalled boots with C:
     and once doubled a typed key);
-    limit: seconds after which QEMU is killed whatever happens."""
+    limit: seconds after which QEMU is killed whatever happens;
+    config: settings ({"FILES": "30"}) for CONFIG.SYS, in place of the
+    image's lines of those names or added (the MS-DOS image has no
+    CONFIG.SYS: then they are all of it); none by default, so that a DOS's
+    defaults are what is tested unless a test asks otherwise."""
 
-    def __init__(self, drive_b=False, printer=False, hard_disk=False, icount=True, limit=60):
+    def __init__(self, drive_b=False, printer=False, hard_disk=False, icount=True, limit=60,
+                 config=None):
         image = image_path()
         if not os.path.isfile(image):
             raise unittest.SkipTest(skip_message())
-        self.root = tempfile.mkdtemp(prefix="pophelp-freedos-")
+        self.root = tempfile.mkdtemp(prefix="pophelp-%s-" % DOS.kind)
         self.keep = bool(os.environ.get("POPHELP_KEEP"))
         self.drive_b, self.printer, self.icount, self.limit = drive_b, printer, icount, limit
         self.proc = self.qmp = None
@@ -309,8 +464,10 @@ class Machine:
             os.chmod(diskette, 0o644)
             self.disks["B"] = Disk(diskette)
         if hard_disk:
-            self.disks["C"] = make_hard_disk(os.path.join(self.root, "C.IMG"))
+            self.disks["C"] = make_hard_disk(os.path.join(self.root, "C.IMG"), oem=DOS.hard_disk_oem)
         self.staged = 0
+        if config:
+            self.put("CONFIG.SYS", with_settings(self.disks["A"].read("CONFIG.SYS") or b"", config))
 
     def __enter__(self):
         return self
@@ -373,8 +530,9 @@ class Machine:
 
     # ------------------------------------------------------------ running
     def start(self, commands):
-        """Boots FreeDOS with the commands as AUTOEXEC.BAT (after @ECHO OFF)."""
-        self.put("AUTOEXEC.BAT", "@ECHO OFF\r\n" + "".join(c + "\r\n" for c in commands))
+        """Boots the DOS with the commands as AUTOEXEC.BAT (after @ECHO OFF and
+        what the DOS needs first: PROMPT $P$G on MS-DOS)."""
+        self.put("AUTOEXEC.BAT", "@ECHO OFF\r\n" + "".join(c + "\r\n" for c in DOS.prelude + commands))
         sock = os.path.join(self.root, "qmp.sock")
         argv = ["timeout", "-k", "2", str(self.limit),
                 "qemu-system-i386", "-display", "none", "-m", "4", "-boot", "a", "-nic", "none",
@@ -441,6 +599,18 @@ class Machine:
             self._command("send-key", keys=[{"type": "qcode", "data": k} for k in qcodes(name)],
                           **{"hold-time": hold})
 
+    def key_down(self, name):
+        """Presses a key ("ctrl", "BackSpace", "alt+t") and keeps it down."""
+        self._key_events(qcodes(name), True)
+
+    def key_up(self, name):
+        """Releases a key that key_down pressed (a combination in reverse order)."""
+        self._key_events(list(reversed(qcodes(name))), False)
+
+    def _key_events(self, codes, down):
+        self._command("input-send-event", events=[
+            {"type": "key", "data": {"down": down, "key": {"type": "qcode", "data": k}}} for k in codes])
+
     def type(self, text, hold=30):
         """Types the characters of text (US keyboard)."""
         for ch in text:
@@ -454,35 +624,41 @@ class Machine:
         with open(path, "rb") as f:
             return f.read()
 
-    def snapshot(self):
-        """(video memory, BIOS data area) of one instant of the guest."""
+    def snapshot(self, video_bytes=4000, page=None):
+        """(video memory, BIOS data area) of one instant of the guest: video_bytes
+        from the start of page (None: from B800:0000, as page 0 lies in mode 3;
+        "active": the page the BIOS data area says is shown, at the offset in
+        0040:004E; a number: that page, page size from 0040:004C)."""
         self._command("stop")
         try:
             bda = self.memory(BDA, 0x100)
             mode = bda[0x49]
-            video = self.memory(0xB0000 if mode == 7 else VIDEO, 4000)
+            offset = page_offset(bda, page)
+            video = self.memory((0xB0000 if mode == 7 else VIDEO) + offset, video_bytes)
         finally:
             self._command("cont")
         return video, bda
 
-    def screen(self):
-        """The text screen, cursor (row, col) and cursor shape (start, end line) now."""
-        video, bda = self.snapshot()
-        col, row = bda[0x50], bda[0x51]
+    def screen(self, page=None):
+        """The text screen, cursor (row, col) and cursor shape (start, end line)
+        now; page as in snapshot, with that page's cursor (page 0's for None)."""
+        video, bda = self.snapshot(page=page)
+        number = bda[0x62] if page == "active" else (page or 0)
+        col, row = bda[0x50 + 2 * number], bda[0x51 + 2 * number]
         end_line, start_line = bda[0x60], bda[0x61]
         return Screen.from_memory(video, (row, col), (start_line, end_line))
 
     def bda(self):
         return self.snapshot()[1]
 
-    def wait_for(self, test, what, timeout=10, settled=True):
+    def wait_for(self, test, what, timeout=10, settled=True, page=None):
         """Waits until test(screen) holds on two reads in a row that agree (on
         one read with settled=False: a screen that keeps changing); returns
-        the screen, or fails with what it showed last."""
+        the screen, or fails with what it showed last.  page as in screen()."""
         end = time.time() + timeout
         last = None
         while True:
-            sc = self.screen()
+            sc = self.screen(page)
             if test(sc) and (sc == last or not settled):
                 return sc
             last = sc if test(sc) else None
@@ -502,6 +678,15 @@ class Machine:
                              "a row %r" % text, timeout)
 
 
+def page_offset(bda, page):
+    """Offset in video memory of a display page (see Machine.snapshot)."""
+    if page is None:
+        return 0
+    if page == "active":
+        return struct.unpack_from("<H", bda, 0x4E)[0]
+    return page * struct.unpack_from("<H", bda, 0x4C)[0]
+
+
 def exit_code_line(index):
     """A batch line that leaves the previous command's exit code in RC<index>.TXT."""
-    return "ECHO %%ERRORLEVEL%% >\\RC%d.TXT" % index
+    return DOS.exit_code_line(index)

@@ -1,7 +1,8 @@
-"""FreeDOS: the hot key while DOS shows its own "Abort, Retry, Fail?" prompt
-(DIR B: with no diskette).  DOS's critical-error flag is set and InDOS is 0
-then; a popup started inside DOS's critical-error handler left the shell
-unable to take the answer.  The popup waits while the prompt stands, ticks
+"""Real DOS: the hot key while DOS shows its own "Abort, Retry, Fail?" prompt
+(DIR B: with no diskette).  DOS's critical-error flag is set then (InDOS is
+0 on FreeDOS, 1 on MS-DOS, whose shell reads the answer through INT 21h); a
+popup started inside DOS's critical-error handler left the shell unable to
+take the answer.  The popup waits while the prompt stands, ticks
 pass, DOS takes the answers, the popup comes after, and the shell goes on."""
 import time
 import unittest

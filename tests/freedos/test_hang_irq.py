@@ -1,4 +1,4 @@
-"""FreeDOS: the hot key while another hardware interrupt is being served.
+"""Real DOS: the hot key while another hardware interrupt is being served.
 SLOWKEY, loaded before PopHelp, gets the keys PopHelp passes on; for the
 release of Backspace it enables interrupts and waits two ticks before it
 chains: the release of the hot key keeps IRQ 1 in service while ticks come, with the test application waiting for a

@@ -1,4 +1,4 @@
-"""FreeDOS: midnight while the viewer is up.  The viewer reads the tick
+"""Real DOS: midnight while the viewer is up.  The viewer reads the tick
 count while it waits for keys; BIOS function 1Ah/00h would take the BIOS's
 midnight flag, by which DOS advances its date, and a day was lost.  With the
 clock set to 23:59:50 and the viewer left up past midnight, the flag is

@@ -1,12 +1,12 @@
-"""FreeDOS: PLATCHK's and CRITCHK's tables, the same as in DOSBox (the tables
-are tests/dosbox/test_platform.py's) except where the two DOSes or the two
-machines differ, each difference named here."""
+"""Real DOS: PLATCHK's and CRITCHK's tables, the same as in DOSBox (the tables
+are tests/dosbox/test_platform.py's) except where the DOSes or the machines
+differ, each difference named here or in the DOS's profile."""
 import importlib.util
 import os
 import sys
 import unittest
 
-from freedos import HERE, Machine, dos_program, exit_code_line, main
+from freedos import DOS, HERE, Machine, dos_program, exit_code_line, main
 
 sys.path.insert(0, os.path.join(HERE, "..", "dosbox"))
 _spec = importlib.util.spec_from_file_location("dosbox_platform",
@@ -14,12 +14,13 @@ _spec = importlib.util.spec_from_file_location("dosbox_platform",
 dosbox_platform = importlib.util.module_from_spec(_spec)
 _spec.loader.exec_module(dosbox_platform)
 
-# Lines that read otherwise on FreeDOS, booted from A: with no hard disk.
-FREEDOS_LINES = {
-    "cwd-blank": "[SUB ]",   # FreeDOS keeps the blank of chdir "SUB " in its current directory
+# Lines that read otherwise on this machine, booted from A: with no hard
+# disk, and on this DOS (its profile's platform_lines).
+MACHINE_LINES = {
     "drive": "00",           # the boot drive A: (DOSBox's C:)
     "drive-z": "00",         # no Z: here; selecting it (and C:) changes nothing
 }
+DOS_LINES = dict(MACHINE_LINES, **DOS.platform_lines)
 
 
 def table(text, changes):
@@ -35,7 +36,7 @@ def table(text, changes):
 class Platform(unittest.TestCase):
     maxDiff = None
 
-    def test_every_operation_against_freedos(self):
+    def test_every_operation_against_a_real_dos(self):
         m = Machine()
         self.addCleanup(m.close)
         for name in ("PLATCHK.COM", "CRITCHK.COM"):
@@ -47,7 +48,7 @@ class Platform(unittest.TestCase):
         m.wait_text("--ready--", timeout=30)
         m.quit()
         out = (m.read("OUT.TXT") or b"").decode("latin-1").replace("\r\n", "\n")
-        self.assertEqual(out, table(dosbox_platform.EXPECTED, FREEDOS_LINES))
+        self.assertEqual(out, table(dosbox_platform.EXPECTED, DOS_LINES))
         self.assertEqual(m.exit_code(0), 7)
         # 3Dh with OPEN_WRITE writes over the start of the file, never truncates or creates.
         self.assertEqual(m.read("OUT.DAT"), b"written...")

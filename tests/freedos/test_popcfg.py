@@ -1,17 +1,28 @@
-"""FreeDOS: POPCFG.COM on a real DOS, and PopHelp from the make dist diskette.
+"""Real DOS: POPCFG.COM on FreeDOS and MS-DOS, and PopHelp from the make dist
+diskette.
 
 A POPHELP.COM that POPCFG has set to Alt+H with other colours and link marks
 prints a banner naming Alt+H, lets Ctrl+Backspace through to the program
 underneath, pops up on Alt+H with its pages in the new colours, and a copy
-with other colours installs beside it instead of being taken for it.  The
-diskette POPHELP.IMG, attached as drive B:, runs PopHelp as it comes."""
+with other colours installs beside it instead of being taken for it, POPCFG
+saying so when it changes a program that is resident.  The
+diskette POPHELP.IMG, attached as drive B:, runs PopHelp as it comes, and
+README.TXT's recipe, typed at the prompt, copies all of it to C: with DOS's
+own commands."""
 import os
+import re
+import shutil
+import subprocess
+import tempfile
 import unittest
 
 from freedos import Machine, dos_program, exit_code_line, main
 from expected import CONFIGURED_START, assert_configured_page, banner, walk
+from fdscenario import Scenario
 
 BUILD = os.environ.get("POPHELP_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
+SOURCE = os.environ.get("POPHELP_SOURCE", os.path.join(os.path.dirname(__file__), "..", ".."))
+IMAGE = os.path.join(BUILD, "dist", "POPHELP.IMG")
 SETTINGS = "KEY=Alt+H COLORS=70,1E,4F MARKS=[]"
 START = CONFIGURED_START
 SCRTEST_STATUS = "Press keys; Esc ends"
@@ -74,7 +85,10 @@ class Configured(unittest.TestCase):
         self.assertEqual(m.exit_code(2), 1)
         self.assertEqual(m.read("CFG3.TXT"), (SETTINGS + "\r\n").encode())
         self.assertEqual(m.exit_code(3), 0)
-        self.assertEqual(m.read("CFG4.TXT"), b"KEY=Alt+H COLORS=1B,4A,20 MARKS=[]\r\n")
+        # Changed while a copy is resident: POPCFG says when it counts.
+        self.assertEqual(m.read("CFG4.TXT"), b"KEY=Alt+H COLORS=1B,4A,20 MARKS=[]\r\n"
+                         b"The PopHelp in memory keeps the settings it started with: these count\r\n"
+                         b"once Alt+T has removed it and POPHELP is started again.\r\n")
         for name in ("B1.TXT", "B2.TXT", "B3.TXT"):
             self.assertEqual(m.read(name), ALT_H_BANNER, name)
 
@@ -85,8 +99,8 @@ class Configured(unittest.TestCase):
         vectors, blocks = walk(m.read("M3.TXT").decode("latin-1"))
         first_psp, second_psp = first[0][0x09][0], vectors[0x09][0]
         self.assertNotEqual(second_psp, first_psp)
-        self.assertEqual(len([b for b in blocks if b[2] == first_psp]), 2, blocks)
-        self.assertEqual(len([b for b in blocks if b[2] == second_psp]), 2, blocks)
+        self.assertEqual(len([b for b in blocks if b[2] == first_psp]), 1, blocks)   # the program block: the environment went back
+        self.assertEqual(len([b for b in blocks if b[2] == second_psp]), 1, blocks)
 
 
 class Diskette(unittest.TestCase):
@@ -111,6 +125,55 @@ class Diskette(unittest.TestCase):
         self.assertEqual(m.read("CFG.TXT"), b"KEY=Ctrl+BS COLORS=1B,4A,20 MARKS=3C,3E\r\n")
         # (The exit codes went to the current drive, B:.)
         self.assertEqual([m.read("B:\\RC%d.TXT" % i).strip() for i in (0, 1)], [b"0", b"0"])
+
+
+
+def readme_recipe():
+    """README.TXT's commands for the hard disk, as typed after its prompts."""
+    with open(os.path.join(SOURCE, "dist", "README.TXT")) as f:
+        text = f.read()
+    found = re.search(r"^ *C:\\> MD .*?C:\\POPHELP> POPHELP$", text, re.M | re.S)
+    return [re.sub(r"^ *C:\\[A-Z]*> ", "", line) for line in found.group(0).split("\n")]
+
+
+def diskette_files():
+    """{DOS path: bytes} of every file on the diskette."""
+    top = tempfile.mkdtemp(prefix="pophelp-img-")
+    try:
+        subprocess.run(["mcopy", "-s", "-n", "-i", IMAGE, "::/*", top + "/"], check=True,
+                       stdout=subprocess.DEVNULL, env=dict(os.environ, MTOOLS_SKIP_CHECK="1"))
+        files = {}
+        for d, _, names in os.walk(top):
+            for n in names:
+                with open(os.path.join(d, n), "rb") as f:
+                    files[os.path.relpath(os.path.join(d, n), top).replace(os.sep, "\\")] = f.read()
+        return files
+    finally:
+        shutil.rmtree(top, ignore_errors=True)
+
+
+class Install(Scenario):
+    def test_readme_recipe_copies_the_diskette_to_the_hard_disk(self):
+        recipe = readme_recipe()
+        self.assertEqual(recipe[-1], "POPHELP")
+        # The diskette is B: here; the recipe's A: is that drive.
+        self.session([], programs=(), drive_b=IMAGE, hard_disk=True, limit=240)
+        self.command("C:")
+        for line in recipe:
+            self.command(line.replace("A:", "B:"), timeout=60)
+        sc = self.screen()
+        for bad in ("Bad command", "not found", "Invalid"):
+            self.assertFalse(any(bad in t for t in sc.texts()), "\n".join(sc.texts()))
+        self.key("ctrl+BackSpace")
+        got = self.wait_for(lambda sc: "FILE: START.TXT" in sc.text(24), "PopHelp from C:\\POPHELP")
+        self.assertEqual(got.text(1).strip(), "Welcome to PopHelp")
+        self.key("Escape")
+        self.wait_for(lambda sc: "FILE:" not in sc.text(24), "the prompt back")
+        self.m.quit()
+        want = diskette_files()
+        self.assertIn("STARTER\\HELP.TXT", want)
+        for name, data in want.items():
+            self.assertTrue(self.m.read("C:\\POPHELP\\" + name) == data, name + " not copied as it is")
 
 
 if __name__ == "__main__":

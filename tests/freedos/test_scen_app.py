@@ -1,4 +1,4 @@
-"""FreeDOS scenario: popups over the test application.  Over its two key
+"""Real-DOS scenario: popups over the test application.  Over its two key
 waits, through DOS (the popup from the idle interrupt) and through the BIOS
 (from the timer tick), and as context help on the link it shows: its screen
 and cursor come back exactly and its verdict is clean."""

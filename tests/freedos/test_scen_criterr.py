@@ -1,4 +1,4 @@
-"""FreeDOS scenario: real critical errors inside a popup.  Drive B: has no
+"""Real-DOS scenario: real critical errors inside a popup.  Drive B: has no
 diskette, so a link to a document on B: and the link <CD B:\\> make DOS raise
 INT 24h ("general failure" on this DOS): PopHelp's own box shows, DOS asks
 nothing, and the view is back after a key.  After Esc the application's
@@ -7,7 +7,7 @@ import unittest
 
 from freedos import main
 from expected import loaded_lines, message_box, text_page
-from fdscenario import DOS_PROMPT, Scenario, last_index, last_row
+from fdscenario import DOS_PROMPT, DOS_PROMPT_COLUMN, Scenario, dos_asks, last_index, last_row
 
 START = b"Critical errors\r\n<B:\\DOC.TXT>\r\n<CD B:\\>\r\n"
 LINES = [line.decode("latin-1") for line in loaded_lines(START)]
@@ -43,12 +43,12 @@ class CriticalErrors(Scenario):
         self.wait_for(lambda sc: any(t.rstrip() == "A:\\>DIR B:" for t in sc.texts()), "DIR started")
         prompts = 0
         for _ in range(6):
-            got = self.wait_for(lambda sc: last_row(sc).startswith("(A)bort") or last_row(sc) == "A:\\>",
+            got = self.wait_for(lambda sc: dos_asks(sc) or last_row(sc) == "A:\\>",
                                 "DOS's critical-error prompt or the shell's", 20)
-            if not last_row(got).startswith("(A)bort"):
+            if not dos_asks(got):
                 break
             self.assertEqual(last_row(got), DOS_PROMPT)
-            self.assertEqual(got.cursor, (last_index(got), len(DOS_PROMPT) + 1))
+            self.assertEqual(got.cursor, (last_index(got), DOS_PROMPT_COLUMN))
             prompts += 1
             self.m.type("a")
             self.wait_for(lambda sc: sc != got, "the answer taken")

@@ -1,4 +1,4 @@
-"""FreeDOS scenario: Alt+P with LPT1 captured by QEMU.  A text document with
+"""Real-DOS scenario: Alt+P with LPT1 captured by QEMU.  A text document with
 tabs, a line longer than the loader keeps, trailing blanks and an empty line
 prints as the loader holds it, each line with CR LF, then one form feed; a
 screen image prints its 25 rows without trailing blanks, the captured

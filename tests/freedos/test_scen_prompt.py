@@ -1,4 +1,4 @@
-"""FreeDOS scenario: the popup at the DOS prompt, where FreeCOM waits for a
+"""Real-DOS scenario: the popup at the DOS prompt, where the shell waits for a
 line with InDOS set and the popup comes from the idle interrupt: text-page
 keys and a link followed on exact screens, then Esc puts the prompt's screen,
 cursor position and cursor shape back exactly."""

@@ -1,5 +1,5 @@
-"""FreeDOS scenario: PopHelp resident on a real DOS.  What it keeps
-(MCBWALK.COM: its five vectors, its environment and program blocks), the
+"""Real-DOS scenario: PopHelp resident on a real DOS.  What it keeps
+(MCBWALK.COM: its six vectors and its program block), the
 popup at the prompt, a second start that prints the banner and changes
 nothing, Alt+S handing the hot key to the shell until a new start, Alt+T
 giving back every vector and block exactly, and a new installation in the
@@ -41,15 +41,11 @@ class Resident(Scenario):
         self.command("P2")           # a second start
         self.command("W2")
 
-        # Alt+S: the shell gets the hot key (FreeCOM echoes its 7Fh), until
-        # PopHelp is started again.
+        # Alt+S: the shell gets the hot key (FreeCOM echoes its 7Fh, MS-DOS
+        # rubs out the character before it), until PopHelp is started again.
         self.command("CLS")
         self.popup_and("alt+s", self.screen())
-        prompt = self.screen()
-        self.key("ctrl+BackSpace")
-        got = self.wait_for(lambda sc: sc.text(prompt.cursor[0]).rstrip() == "A:\\>\x7f", "the hot key echoed by the shell")
-        self.assertEqual(got.cursor, (prompt.cursor[0], 5))
-        self.key("Escape")                             # the shell clears its line
+        self.key_to_shell()
         self.command("P3")
         self.command("CLS")
         self.popup_and("alt+t", self.screen())         # removed

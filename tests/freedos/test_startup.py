@@ -1,4 +1,4 @@
-"""FreeDOS: POPHELP.COM's console output and exit codes at start, byte for
+"""Real DOS: POPHELP.COM's console output and exit codes at start, byte for
 byte, redirected to files (a real DOS writes them out even though the
 resident program keeps its copy of the handle)."""
 import unittest

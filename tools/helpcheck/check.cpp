@@ -145,10 +145,13 @@ void checker::run() {
     quiet = 1;                      // no page reaches the screen, no box waits
     get_dir(home_dir);
     copy_text(help_dir, home_dir, DIR_SIZE);
+    // Every set needs both; the starter set has them to copy.
     if (host_file(root, home_dir, "START.TXT").empty())
-        report("START.TXT", 0, "not found: PopHelp does not start without it");
+        report("START.TXT", 0, "not found: PopHelp does not start without it"
+                               " (helpset/STARTER/ has one to copy)");
     if (host_file(root, home_dir, "HELP.TXT").empty())
-        report("HELP.TXT", 0, "not found: F1 shows \"file not found\"");
+        report("HELP.TXT", 0, "not found: F1 shows \"file not found\""
+                              " (helpset/STARTER/ has one to copy)");
     queue.push_back({home_dir, "START.TXT"});
     queue.push_back({home_dir, "HELP.TXT"});
     drain();

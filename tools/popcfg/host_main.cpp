@@ -37,6 +37,9 @@ uint16_t dos_device_info(int16_t handle) {
     return S_ISREG(st.st_mode) ? 0 : 0x80;
 }
 
+// A program changed here is on its way to a DOS disk: none runs resident.
+bool resident_copy(uint32_t, const uint8_t *, uint16_t) { return false; }
+
 int main(int argc, char **argv) {
     char tail[TAIL_SIZE];
     size_t used = 0;

@@ -36,6 +36,14 @@ constexpr hidden_text signature = hide("resident start");
 constexpr char shift_names[] = SHIFT_NAMES;
 constexpr char key_names[] = KEY_NAMES;
 
+// The longer names people know some keys by, each after its scan code (the
+// help texts say Ctrl+Backspace where the banner says BS).
+constexpr char long_names[] = "\x0E" "Backspace\0" "\x01" "Escape\0" "\x1C" "Return\0"
+                              "\x52" "Insert\0" "\x53" "Delete\0";
+
+constexpr uint8_t CTRL = 0x04, ALT = 0x08;     // their bits in the shift flags
+constexpr uint8_t SCAN_F1 = 0x3B, SCAN_F10 = 0x44;
+
 // The n-th of a run of zero-terminated texts.
 const char *nth_text(const char *texts, uint16_t n) {
     while (n--) texts += text_len(texts) + 1;
@@ -85,7 +93,9 @@ struct request {
     uint8_t set[SETTING_COUNT];
 };
 
-char piece[TAIL_SIZE];      // one part of a word, for a message
+constexpr char add_ctrl_or_alt[] = ": add Ctrl or Alt, as KEY=Alt+";
+constexpr uint16_t ADD_LEN = sizeof add_ctrl_or_alt - 1;
+char piece[ADD_LEN + TAIL_SIZE];      // one part of a word, for a message
 
 // A text of n characters equal to the name of name_len, ignoring case.
 bool same_nocase_n(const char *s, uint16_t n, const char *name, uint16_t name_len) {
@@ -119,14 +129,16 @@ int16_t shift_bit(const char *s, uint16_t n) {
 }
 
 // Scan code of the key the n characters at s name (the banner's name without
-// its blank); for the name the banner gives two keys, "5", the main row's;
-// -1 if no key has that name.
+// its blank, or a longer name); for the name the banner gives two keys, "5",
+// the main row's; -1 if no key has that name.
 int16_t key_scan(const char *s, uint16_t n) {
     for (uint16_t scan = 1; scan < KEY_NAME_COUNT; scan++) {
         const char *name = nth_text(key_names, scan);
         if (*name == ' ' && same_nocase_n(s, n, name + 1, (uint16_t)(text_len(name) - 1)))
             return (int16_t)scan;
     }
+    for (const char *l = long_names; *l; l += text_len(l) + 1)
+        if (same_nocase_n(s, n, l + 1, (uint16_t)(text_len(l) - 1))) return (uint8_t)*l;
     return -1;
 }
 
@@ -134,7 +146,8 @@ int16_t key_scan(const char *s, uint16_t n) {
 bool parse_key(const char *word, const char *value, request *r) {
     if (!*value) return refuse(word, ": names no key");
     uint8_t shift = 0, scan = 0;
-    const char *part = value;
+    const char *part = value, *key = value;
+    uint16_t key_len = 0;
     for (;;) {
         uint16_t n = 0;
         while (part[n] && part[n] != '+') n++;
@@ -146,24 +159,27 @@ bool parse_key(const char *word, const char *value, request *r) {
             shift |= (uint8_t)(1u << bit);
         } else {
             int16_t code = key_scan(part, n);
-            if (code < 0) return refuse(word, ": no key is named ", piece);
+            if (code < 0) return refuse(word, ": no key is named ", piece, "; POPCFG /? lists the names");
             if (scan) return refuse(word, ": more than one key besides the shift keys");
             scan = (uint8_t)code;
+            key = part;
+            key_len = n;
         }
         if (!part[n]) break;
         part += n + 1;
+    }
+    // PopHelp takes its hot key from everything typed: a key that types a
+    // character (or moves the cursor, or types a digit with NumLock) needs
+    // Ctrl or Alt beside it.  F1-F10 type nothing and may stand alone.
+    if (scan && !(shift & (CTRL | ALT)) && (scan < SCAN_F1 || scan > SCAN_F10)) {
+        copy_text(piece, add_ctrl_or_alt, ADD_LEN + 1);
+        copy_text(piece + ADD_LEN, key, (int16_t)(key_len + 1));
+        return refuse(word, ": you could no longer type ", piece + ADD_LEN, piece);
     }
     r->key = true;
     r->set[S_SCAN] = scan;
     r->set[S_SHIFT] = shift;
     return true;
-}
-
-// A colour or mark of 00h would end the record, read as the residency
-// signature, early: copies that differ after it would pass for one another.
-bool nonzero(const char *word, uint8_t v, const char *what) {
-    if (v) return true;
-    return refuse(word, ": ", what, " of 00 would cut the residency signature short");
 }
 
 // COLORS=tt,bb,ss: text, box (and selected link) and status colours.
@@ -174,8 +190,10 @@ bool parse_colours(const char *word, const char *value, request *r) {
         if (v[i] < 0 || value[3 * i + 2] != (i < 2 ? ',' : 0))
             return refuse(word, ": three colours of two hex digits, as COLORS=1B,4A,20");
     }
+    // A 00 would also end the record early, which PopHelp compares to tell
+    // its copies apart: copies with other settings would pass for one another.
     for (uint16_t i = 0; i < 3; i++) {
-        if (!nonzero(word, (uint8_t)v[i], "a colour")) return false;
+        if (!v[i]) return refuse(word, ": 00 is not allowed: black on black shows nothing; use 01 to FF");
         r->set[S_TEXT + i] = (uint8_t)v[i];
     }
     r->colours = true;
@@ -195,8 +213,6 @@ bool parse_marks(const char *word, const char *value, request *r) {
         if (open < 0 || close < 0 || value[5])
             return refuse(word, ": two characters, or two hex bytes as MARKS=3C,3E");
     }
-    if (!nonzero(word, (uint8_t)open, "a mark") || !nonzero(word, (uint8_t)close, "a mark"))
-        return false;
     if (open <= 0x20 || close <= 0x20 || open == 0x7F || close == 0x7F)
         return refuse(word, ": a mark may not be a blank or a control character");
     if (open == close) return refuse(word, ": the two marks are the same");
@@ -348,12 +364,36 @@ bool change_record(int16_t h, int32_t at, const request &r, const char *file) {
     return true;
 }
 
+// One name of a list, after a blank; a new line, indented, once it is full.
+void list_name(const char *s, uint16_t n) {
+    if (out_len + n > 76) end_line();
+    put(out_len ? " " : "  ");
+    put_n(s, n);
+}
+
+// The usage, and every name KEY= takes, from the tables it takes them from.
 void usage() {
     put("POPCFG [file] [KEY=keys] [COLORS=tt,bb,ss] [MARKS=oc] [MONO]");
     end_line();
     put("  sets the hot key, colours and link marks of a PopHelp program");
     end_line();
     put("  (POPHELP.COM unless a file is named); with no setting, shows them.");
+    end_line();
+    put("KEY= takes shift keys and at most one other key, joined by +, as KEY=Alt+H:");
+    end_line();
+    for (uint16_t bit = 0; bit < SHIFT_NAME_COUNT; bit++) {
+        const char *name = nth_text(shift_names, bit);
+        list_name(name + 1, (uint16_t)(text_len(name) - 2));
+    }
+    end_line();
+    for (uint16_t scan = 1; scan < KEY_NAME_COUNT; scan++) {
+        const char *name = nth_text(key_names, scan);
+        if (*name == ' ' && scan != 0x4C)     // the keypad's 5 is named once
+            list_name(name + 1, (uint16_t)(text_len(name) - 1));
+    }
+    for (const char *l = long_names; *l; l += text_len(l) + 1) list_name(l + 1, (uint16_t)(text_len(l) - 1));
+    end_line();
+    put("Any key but F1-F10 needs Ctrl or Alt with it: alone, it could not be typed.");
     end_line();
 }
 
@@ -385,5 +425,13 @@ uint8_t popcfg_run(char *tail) {
     if (!dos_close(h) && done) done = refuse(file, ": write error");
     if (!done) return 1;
     print_settings(record + SIG_LEN);
+    // A start now would not be taken for the copy in memory (its record
+    // differs) and would load a second copy beside it.
+    if (change && resident_copy((uint32_t)at, record, SIG_LEN)) {
+        put("The PopHelp in memory keeps the settings it started with: these count");
+        end_line();
+        put("once Alt+T has removed it and POPHELP is started again.");
+        end_line();
+    }
     return 0;
 }

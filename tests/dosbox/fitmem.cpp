@@ -1,0 +1,110 @@
+// FITMEM.COM N PROG: runs PROG (EXEC 4B00h, empty command tail) with the
+// largest free block of memory exactly N paragraphs (decimal), the block DOS
+// gives a .COM.  Below it, it keeps a filler block of its own and a free
+// hole of 64 paragraphs for the environment copy DOS makes first.  Prints
+// "FITMEM N: exit C type T" (INT 21h AH=4Dh: T 0 normal end, 3 resident;
+// C in decimal) and exits with 0, or says what went wrong and exits with 2.
+#include "platform/platform.h"
+
+constexpr uint16_t HOLE = 64;
+
+asm(".pushsection .text\n"
+    ".globl own_ss, own_sp\n"
+    "own_ss: .word 0\n"
+    "own_sp: .word 0\n"
+    ".popsection\n");
+
+static char path[80];
+static uint8_t tail[2] = {0, '\r'};
+static uint16_t exec_block[7];
+
+static void print_dec(uint16_t v) {
+    char text[6];
+    int i = 5;
+    text[i] = '$';
+    do text[--i] = (char)('0' + v % 10); while (v /= 10);
+    dos_print(text + i);
+}
+
+[[noreturn]] static void fail(const char *why, uint16_t value) {
+    dos_print("FITMEM: $");
+    dos_print(why);
+    print_dec(value);
+    dos_print("\r\n$");
+    dos_exit(2);
+}
+
+// 48h: the segment, or 0 with the largest free block in *largest.
+static uint16_t allocate(uint16_t paras, uint16_t *largest) {
+    uint16_t ax;
+    bool failed;
+    asm volatile("int $0x21" : "=a"(ax), "=@ccc"(failed), "+b"(paras) : "a"((uint16_t)0x4800) : "memory");
+    *largest = paras;
+    return failed ? 0 : ax;
+}
+
+static uint16_t largest_free() {
+    uint16_t largest;
+    allocate(0xFFFF, &largest);
+    return largest;
+}
+
+// EXEC (4B00h) of path; DOS may change every register, SS and SP too.
+static uint16_t exec_program(bool *failed) {
+    exec_block[0] = 0;                                   // the parent's environment
+    exec_block[1] = data_offset(tail);
+    exec_block[2] = data_seg();
+    exec_block[3] = 0x5C, exec_block[4] = psp_seg();     // FCBs: ours
+    exec_block[5] = 0x6C, exec_block[6] = psp_seg();
+    uint16_t ax = 0x4B00;
+    asm volatile("pushw %%bp; pushw %%ds; pushw %%es\n"
+                 "movw %%ss, %%cs:own_ss; movw %%sp, %%cs:own_sp\n"
+                 "int $0x21\n"
+                 "cli; movw %%cs:own_ss, %%ss; movw %%cs:own_sp, %%sp; sti\n"
+                 "popw %%es; popw %%ds; popw %%bp"
+                 : "+a"(ax), "=@ccc"(*failed)
+                 : "d"(data_offset(path)), "b"(data_offset(exec_block))
+                 : "cx", "si", "di", "memory");
+    return ax;
+}
+
+void startup_sequence() {
+    uint16_t n = peek_byte(psp_seg(), 0x80), i = 0, want = 0, k = 0;
+    while (i < n && peek_byte(psp_seg(), (uint16_t)(0x81 + i)) == ' ') i++;
+    for (; i < n; i++) {
+        uint16_t c = peek_byte(psp_seg(), (uint16_t)(0x81 + i));
+        if (c < '0' || c > '9') break;
+        want = (uint16_t)(want * 10 + (c - '0'));
+    }
+    while (i < n && peek_byte(psp_seg(), (uint16_t)(0x81 + i)) == ' ') i++;
+    for (; i < n && k < sizeof path - 1; i++) {
+        char c = (char)peek_byte(psp_seg(), (uint16_t)(0x81 + i));
+        if (c == '\r' || c == ' ') break;
+        path[k++] = c;
+    }
+    path[k] = 0;
+    if (!want || !k) fail("usage: FITMEM paragraphs program $", 0);
+
+    uint16_t largest, hole = allocate(HOLE, &largest);
+    if (!hole) fail("no room for the hole, largest free block $", largest);
+    uint16_t free_now = largest_free();
+    if (free_now < want + 1u) fail("too little memory, largest free block $", free_now);
+    if (free_now > want && !allocate((uint16_t)(free_now - want - 1), &largest))
+        fail("no filler, largest free block $", largest);
+    dos_free(hole);
+    if (largest_free() != want) fail("the largest free block came out as $", largest_free());
+
+    bool failed;
+    uint16_t error = exec_program(&failed);
+    if (failed) fail("EXEC failed, error $", error);
+    uint16_t ax;
+    asm volatile("int $0x21" : "=a"(ax) : "a"((uint16_t)0x4D00));
+    dos_print("FITMEM $");
+    print_dec(want);
+    dos_print(": exit $");
+    print_dec(ax & 0xFF);
+    dos_print(" type $");
+    print_dec(ax >> 8);
+    dos_print("\r\n$");
+    dos_exit(0);
+}

@@ -1,0 +1,165 @@
+// SPINSS.COM [PROG]: a program that runs for a while on a stack in DOS's
+// data segment, as DOS's own code does between its stack switches.  Given a
+// program, it first runs it (EXEC; a TSR then stays resident above SPINSS,
+// which so lies as low as the shell lets it) and starts a new line.  It prints
+// "spinning", sets SS to the segment of the InDOS flag (INT 21h AH=34h)
+// with SP chosen so that SS:SP points into memory of its own (a buffer, or,
+// where that does not lie within 64 KB above DOS's data, its environment
+// block, or the lowest free block, which it allocates: see stack_place),
+// and spins with interrupts enabled: until the Ctrl key is held (the hot
+// key's shift key, so that the hot key surely comes while it spins), then
+// 10 ticks more.  Then it takes its own stack back, prints "left" and waits
+// for a key through the BIOS, prints "stack SEG, N bytes, U used" (how
+// deep the interrupts went into that memory) and exits with 0, or 3 when
+// they used all of it.  While it spins, byte 0040:00F0 (the BIOS's
+// inter-application area) holds 'S', from then on 'L' (0 once it has had
+// its key): a popup's test reads there what the popup interrupted.  Exits
+// with 2 when no memory of its own lies within 64 KB above DOS's data.
+#include "platform/platform.h"
+
+constexpr uint16_t MARK = 0xF0;
+constexpr uint16_t SPIN_TICKS = 10;   // well within the 2 s a hot key may wait
+
+asm(".pushsection .text\n"
+    ".globl own_ss, own_sp\n"
+    "own_ss: .word 0\n"
+    "own_sp: .word 0\n"
+    ".popsection\n");
+
+static uint8_t spin_stack[512];
+static char path[80];
+static uint8_t tail[2] = {0, '\r'};
+static uint16_t exec_block[7];
+
+// EXEC (4B00h) of path with an empty command tail; DOS may change every
+// register, SS and SP too.
+static bool exec_program() {
+    exec_block[0] = 0;                                   // the parent's environment
+    exec_block[1] = data_offset(tail);
+    exec_block[2] = data_seg();
+    exec_block[3] = 0x5C, exec_block[4] = psp_seg();     // FCBs: ours
+    exec_block[5] = 0x6C, exec_block[6] = psp_seg();
+    uint16_t ax = 0x4B00;
+    bool failed;
+    asm volatile("pushw %%bp; pushw %%ds; pushw %%es\n"
+                 "movw %%ss, %%cs:own_ss; movw %%sp, %%cs:own_sp\n"
+                 "int $0x21\n"
+                 "cli; movw %%cs:own_ss, %%ss; movw %%cs:own_sp, %%sp; sti\n"
+                 "popw %%es; popw %%ds; popw %%bp"
+                 : "+a"(ax), "=@ccc"(failed)
+                 : "d"(data_offset(path)), "b"(data_offset(exec_block))
+                 : "cx", "si", "di", "memory");
+    return !failed;
+}
+
+static void read_path() {
+    uint16_t n = peek_byte(psp_seg(), 0x80), k = 0;
+    for (uint16_t i = 0; i < n && k < sizeof path - 1; i++) {
+        char c = (char)peek_byte(psp_seg(), (uint16_t)(0x81 + i));
+        if (c == '\r') break;
+        if (c != ' ') path[k++] = c;
+    }
+    path[k] = 0;
+}
+static char number[] = "0000$";
+
+static void print_hex(uint16_t v) {
+    for (int i = 3; i >= 0; i--, v >>= 4) number[i] = "0123456789ABCDEF"[v & 15];
+    dos_print(number);
+}
+
+static void print_dec(uint16_t v) {
+    char text[6];
+    int i = 5;
+    text[i] = '$';
+    do text[--i] = (char)('0' + v % 10); while (v /= 10);
+    dos_print(text + i);
+}
+
+static uint16_t allocate(uint16_t paras) {    // 48h: the segment, 0 when DOS refuses
+    uint16_t ax;
+    bool failed;
+    asm volatile("int $0x21" : "=a"(ax), "=@ccc"(failed), "+b"(paras) : "a"((uint16_t)0x4800) : "memory");
+    return failed ? 0 : ax;
+}
+
+static bool within(uint32_t base, uint32_t low, uint32_t high) { return low > base && high - base <= 0xFFFE; }
+
+// A stack of ours within 64 KB above DOS's data: the buffer; else the
+// environment block DOS made for us (in the lowest free memory that held
+// it, a resident program's freed environment, say); else the lowest free
+// block, allocated (the first fit of its size is itself).  Its linear start
+// and end, or false.
+static bool stack_place(uint32_t base, uint32_t *low, uint32_t *high) {
+    *low = (uint32_t)data_seg() * 16 + data_offset(spin_stack);
+    *high = *low + sizeof spin_stack;
+    if (within(base, *low, *high)) return true;
+    uint16_t env = peek_word(psp_seg(), 0x2C);
+    if (env && peek_word((uint16_t)(env - 1), 1) == psp_seg()) {
+        *low = (uint32_t)env * 16;
+        *high = *low + (uint32_t)peek_word((uint16_t)(env - 1), 3) * 16;
+        if (within(base, *low, *high)) return true;
+    }
+    far_ptr lol = dos_list_of_lists();
+    for (uint16_t b = peek_word(lol.seg, (uint16_t)(lol.off - 2));;) {
+        uint16_t kind = peek_byte(b, 0), size = peek_word(b, 3);
+        if (kind != 'M' && kind != 'Z') return false;
+        if (peek_word(b, 1) == 0 && size) {
+            *low = ((uint32_t)b + 1) * 16;
+            *high = *low + (uint32_t)size * 16;
+            return within(base, *low, *high) && allocate(size) == b + 1;
+        }
+        if (kind == 'Z') return false;
+        b = (uint16_t)(b + size + 1);
+    }
+}
+
+void startup_sequence() {
+    read_path();
+    if (path[0]) {
+        if (!exec_program()) {
+            dos_print("SPINSS: cannot run the program\r\n$");
+            dos_exit(2);
+        }
+        dos_print("\r\n$");
+    }
+    uint16_t dos_data = dos_indos().seg;
+    uint32_t base = (uint32_t)dos_data * 16, low, high;
+    if (!stack_place(base, &low, &high)) {
+        dos_print("SPINSS: no memory of ours lies within 64 KB above DOS's data at $");
+        print_hex(dos_data);
+        dos_print("\r\n$");
+        dos_exit(2);
+    }
+    // Filled, to tell afterwards how deep the interrupts went.
+    for (uint32_t a = low; a < high; a++) poke_byte((uint16_t)(a >> 4), (uint16_t)(a & 15), 0xA5);
+    uint16_t sp = (uint16_t)(high - base);
+    dos_print("spinning\r\n$");
+    poke_byte(BDA_SEG, MARK, 'S');
+    asm volatile("pushw %%es; pushw %%bp\n"
+                 "movw %%ss, %%cs:own_ss; movw %%sp, %%cs:own_sp\n"
+                 "cli; movw %%ax, %%ss; movw %%dx, %%sp; sti\n"
+                 "movw $0x40, %%ax; movw %%ax, %%es\n"
+                 "1: testb $0x04, %%es:0x17; jz 1b\n"     // Ctrl held: a hot key comes
+                 "movw %%es:0x6c, %%bx\n"
+                 "2: movw %%es:0x6c, %%ax; subw %%bx, %%ax; cmpw %%cx, %%ax; jb 2b\n"
+                 "cli; movw %%cs:own_ss, %%ss; movw %%cs:own_sp, %%sp; sti\n"
+                 "popw %%bp; popw %%es"
+                 : "+a"(dos_data), "+d"(sp)
+                 : "c"(SPIN_TICKS)
+                 : "bx", "cc", "memory");
+    poke_byte(BDA_SEG, MARK, 'L');
+    uint32_t deepest = low;              // the lowest byte the interrupts wrote
+    while (deepest < high && peek_byte((uint16_t)(deepest >> 4), (uint16_t)(deepest & 15)) == 0xA5) deepest++;
+    dos_print("left\r\n$");
+    bios_read_key();
+    poke_byte(BDA_SEG, MARK, 0);
+    dos_print("stack $");
+    print_hex((uint16_t)(low >> 4));
+    dos_print(", $");
+    print_dec((uint16_t)(high - low));
+    dos_print(" bytes, $");
+    print_dec((uint16_t)(high - deepest));
+    dos_print(" used\r\n$");
+    dos_exit(deepest > low ? 0 : 3);
+}

@@ -1,0 +1,53 @@
+"""FreeDOS: keys typed ahead are the program's.  KEYWAIT is busy while keys
+pile up in the BIOS's keyboard buffer; the hot key comes before it has read
+them.  After Esc it reads exactly those keys, in order, and none of the keys
+typed inside the viewer; an Esc among them does not close the viewer, which
+stays until an Esc of its own.  KEYWAIT reads nothing until the newest key
+in the buffer is ".", typed last, so no step depends on time."""
+import unittest
+
+from freedos import main
+from expected import READY, doc_lines, link_at, text_page
+from fdscenario import Scenario, keys_buffered
+
+START = doc_lines("START.TXT")
+
+
+def page(cur):
+    return text_page(START, "START.TXT", 0, cur, link_at(START, cur))
+
+
+# (keys typed ahead, what KEYWAIT reads: scan code and character of each)
+CASES = [
+    (["a", "b", "c"], "1E61 3062 2E63"),
+    (["Escape", "a", "b", "c"], "011B 1E61 3062 2E63"),
+]
+DOT = "342E"
+
+
+class TypeAhead(Scenario):
+    def test_keys_typed_ahead_reach_the_program_after_the_viewer(self):
+        for ahead, read in CASES:
+            with self.subTest(ahead=ahead):
+                self.session(["CD HELP", "\\POPHELP", "CD \\", "KEYWAIT"],
+                             programs=("POPHELP.COM", "KEYWAIT.COM"), wait="waiting")
+                self.m.keys(*ahead)
+                self.wait_bda(lambda bda: keys_buffered(bda) == len(ahead), "%d keys waiting" % len(ahead))
+                before = self.screen()
+                self.popup()
+                self.expect(page(2), "the first page over keys typed ahead")
+                self.key("Down")                 # the viewer's own key
+                self.expect(page(3), "Down in the viewer")
+                self.key("Escape")
+                self.expect_same(before, "the program's screen after Esc")
+                self.key(".")
+                want = "KEYS %s %s" % (read, DOT)
+                got = self.wait_for(lambda sc: READY in [t.rstrip() for t in sc.texts()], "KEYWAIT's end", 15)
+                self.assertIn(want, [t.rstrip() for t in got.texts()], "\n".join(got.texts()))
+                self.m.quit()
+                self.assertEqual(self.m.read("KEYS.TXT"), (want + "\r\n").encode())
+                self.doCleanups()
+
+
+if __name__ == "__main__":
+    main()
