@@ -7,12 +7,25 @@
 if(TARGET test_fuzz_regressions)
   target_sources(test_fuzz_regressions PRIVATE
     tests/fuzz/common.cpp tests/fuzz/fuzz_document.cpp tests/fuzz/fuzz_screen.cpp
-    tests/fuzz/fuzz_keys.cpp)
+    tests/fuzz/fuzz_keys.cpp tests/fuzz/fuzz_capture.cpp tests/fuzz/fuzz_helpcheck.cpp
+    tests/fuzz/fuzz_mkscreen.cpp tests/fuzz/mkscreen_entry.cpp tests/fuzz/fuzz_termkeys.cpp
+    tools/helpcheck/check.cpp tools/helpcheck/hostpath.cpp tools/term/keys.cpp)
+  target_link_libraries(test_fuzz_regressions pophelp_tools_common)
 endif()
+# POPCFG's entry has DOS file calls of its own: a test program apart.
+add_executable(test_fuzz_popcfg tests/fuzz/replay_popcfg.cpp tests/fuzz/fuzz_popcfg.cpp
+               tests/fuzz/popcfg_entry.cpp tools/popcfg/popcfg.cpp)
+target_include_directories(test_fuzz_popcfg PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_options(test_fuzz_popcfg PRIVATE ${HOST_FLAGS})
+target_link_options(test_fuzz_popcfg PRIVATE -fsanitize=address,undefined)
+target_link_libraries(test_fuzz_popcfg GTest::gtest GTest::gtest_main)
+add_test(NAME test_fuzz_popcfg COMMAND test_fuzz_popcfg)
+set_tests_properties(test_fuzz_popcfg PROPERTIES ENVIRONMENT "POPHELP_SOURCE=${CMAKE_SOURCE_DIR}")
 
-# fuzz_short: about 20 s per target.  fuzz_build compiles them with clang
-# (skipped when clang++ is missing); then fuzz_document, fuzz_screen and
-# fuzz_keys run side by side with the other tests.
+# The short runs.  fuzz_build compiles the targets with clang (skipped when
+# clang++ is missing); then fuzz_document, fuzz_screen and fuzz_keys run
+# about 20 s each, side by side with the other tests, and fuzz_tools the
+# five others one after another, 3 s each (one core, about 20 s).
 set(FUZZ_DIR ${CMAKE_BINARY_DIR}/fuzz)
 set(FUZZ_ENV "")
 if(POPHELP_ALLOW_MISSING)
@@ -26,6 +39,10 @@ foreach(t document screen keys)
   set_tests_properties(fuzz_${t} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
     FIXTURES_REQUIRED fuzz_targets)
 endforeach()
+add_test(NAME fuzz_tools COMMAND sh ${CMAKE_SOURCE_DIR}/tests/fuzz/run.sh 3 ${FUZZ_DIR}
+         capture popcfg helpcheck mkscreen termkeys)
+set_tests_properties(fuzz_tools PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600
+  FIXTURES_REQUIRED fuzz_targets)
 
 # The long run (make fuzz): FUZZ_SECONDS per target, 300 unless given.
 add_custom_target(fuzz

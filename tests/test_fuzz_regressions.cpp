@@ -3,44 +3,22 @@
 // where clang and libFuzzer are missing.  A broken invariant aborts with its
 // message; a finding turned into a fix also gets its own case below.
 #include "tests/fuzz/fuzz.h"
+#include "tests/fuzz/replay.h"
 #include "platform/sim/sim.h"
 #include <gtest/gtest.h>
-#include <dirent.h>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <vector>
+
+int mkscreen_main(int argc, char **argv);
 
 namespace {
 
-std::string source_dir() {
-    const char *s = getenv("POPHELP_SOURCE");
-    return s ? s : ".";
-}
-
-// Contents of every file in a directory (none when it does not exist).
-std::vector<std::string> inputs(const std::string &dir) {
-    std::vector<std::string> out;
-    DIR *d = opendir(dir.c_str());
-    if (!d) return out;
-    while (dirent *e = readdir(d)) {
-        if (e->d_name[0] == '.') continue;
-        std::ifstream f(dir + "/" + e->d_name, std::ios::binary);
-        std::stringstream s;
-        s << f.rdbuf();
-        out.push_back(s.str());
-    }
-    closedir(d);
-    return out;
-}
+using fuzz_replay::source_dir;
 
 int replay(const std::string &target, int (*fn)(const uint8_t *, size_t)) {
-    int n = 0;
-    for (const char *kind : {"corpus", "regressions"})
-        for (const std::string &in : inputs(source_dir() + "/tests/fuzz/" + kind + "/" + target)) {
-            EXPECT_EQ(fn((const uint8_t *)in.data(), in.size()), 0);
-            n++;
-        }
+    int n = fuzz_replay::replay(target, fn);
     sim_idle_hook = nullptr;
     return n;
 }
@@ -59,10 +37,54 @@ TEST(fuzz_replay, key_sequences_end_on_esc_with_the_page_shown) {
     EXPECT_GT(replay("keys", fuzz_keys), 0) << "no seeds found under " << source_dir();
 }
 
-// The empty input of each target: an empty document, a blank page, no keys.
+TEST(fuzz_replay, captured_screens_become_noname_and_come_back) {
+    EXPECT_GT(replay("capture", fuzz_capture), 0) << "no seeds found under " << source_dir();
+}
+
+TEST(fuzz_replay, help_sets_are_checked_alike_twice_without_change) {
+    EXPECT_GT(replay("helpcheck", fuzz_helpcheck), 0) << "no seeds found under " << source_dir();
+}
+
+TEST(fuzz_replay, screen_descriptions_make_4000_bytes_or_one_refusal) {
+    EXPECT_GT(replay("mkscreen", fuzz_mkscreen), 0) << "no seeds found under " << source_dir();
+}
+
+TEST(fuzz_replay, terminal_bytes_make_the_same_keys_however_read) {
+    EXPECT_GT(replay("termkeys", fuzz_termkeys), 0) << "no seeds found under " << source_dir();
+}
+
+// The empty input of each target: an empty document, a blank page, no keys,
+// a blank application screen, no help set, an empty description, no bytes.
 TEST(fuzz_replay, empty_inputs) {
     EXPECT_EQ(fuzz_document(nullptr, 0), 0);
     EXPECT_EQ(fuzz_screen(nullptr, 0), 0);
     EXPECT_EQ(fuzz_keys(nullptr, 0), 0);
+    EXPECT_EQ(fuzz_capture(nullptr, 0), 0);
+    EXPECT_EQ(fuzz_helpcheck(nullptr, 0), 0);
+    EXPECT_EQ(fuzz_mkscreen(nullptr, 0), 0);
+    EXPECT_EQ(fuzz_termkeys(nullptr, 0), 0);
     sim_idle_hook = nullptr;
+}
+
+// ---------------------------------------------------------------- findings
+// mkscreen kept its screen between runs: a second description in the same
+// process went on below the first one's rows (and soon had "more than 25").
+TEST(fuzz_findings, mkscreen_starts_every_description_at_the_top) {
+    fuzz::claim_root("mkscreen twice");
+    std::string in = fuzz::root() + "/TWICE.TXT", out = fuzz::root() + "/TWICE.SCR";
+    fuzz::write_file("TWICE.TXT", "First row\n@attr 1E\nSecond row\n");
+    std::string prog = "mkscreen";
+    char *argv[] = {&prog[0], &in[0], &out[0], nullptr};
+    std::string made[2];
+    for (std::string &m : made) {
+        ASSERT_EQ(mkscreen_main(3, argv), 0);
+        std::ifstream f(out, std::ios::binary);
+        std::stringstream s;
+        s << f.rdbuf();
+        m = s.str();
+    }
+    ASSERT_EQ(made[0].size(), 4000u);
+    EXPECT_EQ(made[1], made[0]);
+    EXPECT_EQ(made[1].substr(0, 9), std::string("F\x07i\x07r\x07s\x07t", 9));
+    EXPECT_EQ((uint8_t)made[1][160 * 2 + 1], 0x1E) << "the third row in the attribute set before it";
 }

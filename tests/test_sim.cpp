@@ -598,3 +598,36 @@ TEST(sim_process, critical_error_flag_beside_indos) {
         EXPECT_EQ(peek_byte(indos.seg, indos.off), 0);
     }
 }
+
+// ---------------------------------------------------------------- memory
+// A far copy wraps within its segment, and power-on leaves memory as the
+// first one did whatever the last run wrote where (it clears only the pages
+// written since).
+TEST(sim_memory, far_copies_wrap_and_power_on_clears_every_write) {
+    sim_reset();
+    std::vector<uint8_t> fresh(sim_mem, sim_mem + SIM_MEM_SIZE);
+    const uint8_t bytes[] = {1, 2, 3, 4, 5, 6};
+    far_write(0x1000, 0xFFFC, bytes, 6);            // 4 at the segment's end, 2 at its start
+    EXPECT_EQ(sim_mem[0x1FFFC], 1);
+    EXPECT_EQ(sim_mem[0x1FFFF], 4);
+    EXPECT_EQ(sim_mem[0x10000], 5);
+    EXPECT_EQ(sim_mem[0x10001], 6);
+    uint8_t back[6] = {};
+    far_read(0x1000, 0xFFFC, back, 6);
+    EXPECT_EQ(std::vector<uint8_t>(back, back + 6), std::vector<uint8_t>(bytes, bytes + 6));
+    far_write(0xB000, 0xFFFE, bytes, 4);            // wraps back to B000:0000, video both ways
+    EXPECT_EQ(sim_video_copies, 1);
+    EXPECT_EQ(sim_mem[0xB0001], 4);
+    // Writes of every kind, across page edges and above 1 MiB.
+    poke_word(0x2000, 0xFFFF, 0xABCD);
+    poke_byte(0xFFFF, 0xFFFF, 7);
+    far_write(0x40FF, 0x000E, bytes, 6);            // across the edge at 41000h
+    far_write(0xFFFF, 0x0010, bytes, 6);            // at 1 MiB
+    std::vector<uint8_t> big(0x3000, 0x55);
+    far_write(0x7000, 0x0800, big.data(), (uint16_t)big.size());
+    sim_tick_count = 12345;
+    poke_byte(data_seg(), 0x100, 9);
+    sim_reset();
+    EXPECT_TRUE(std::equal(fresh.begin(), fresh.end(), sim_mem)) << "memory differs from the first power-on";
+    EXPECT_EQ(sim_video_copies, 0);
+}

@@ -40,10 +40,10 @@ void sim_reset_bios() {
     poke_word(BDA_SEG, 0x80, KB_START);
     poke_word(BDA_SEG, 0x82, KB_END);
     poke_byte(BDA_SEG, BDA_CGA_MODE, 0x29);  // 80 x 25 colour text, as the BIOS set it
-    for (uint32_t a = 0xB0000; a < 0xC0000; a += 2) {   // both adapters: a clear screen
-        sim_mem[a] = ' ';
-        sim_mem[a + 1] = 0x07;
-    }
+    static uint8_t blank[0x10000];                      // both adapters: a clear screen
+    if (!blank[0])
+        for (uint32_t a = 0; a < sizeof blank; a += 2) blank[a] = ' ', blank[a + 1] = 0x07;
+    memcpy(sim_mem + 0xB0000, blank, sizeof blank);
 }
 
 // ---------------------------------------------------------------- key buffer

@@ -7,46 +7,73 @@ alignas(16) uint8_t sim_mem[SIM_MEM_SIZE];
 int sim_video_copies;
 long sim_video_bytes;
 
+// Power-on clears only the 4 KiB pages written since the last one (a fuzz
+// run powers on thousands of times a second).  The writes below mark their
+// page; page 0 (vectors, BIOS data, the tick count that is written in place)
+// is cleared every time, and the BIOS's reset rewrites video memory whole.
+constexpr uint32_t PAGE_SHIFT = 12;
+static bool dirty[SIM_MEM_SIZE >> PAGE_SHIFT];
+
 void sim_reset_memory() {
-    memset(sim_mem, 0, sizeof sim_mem);
+    dirty[0] = true;
+    for (uint32_t p = 0; p < sizeof dirty; p++)
+        if (dirty[p]) {
+            memset(sim_mem + (p << PAGE_SHIFT), 0, 1u << PAGE_SHIFT);
+            dirty[p] = false;
+        }
     sim_video_copies = 0;
     sim_video_bytes = 0;
 }
 
 // Real-mode addressing: the offset wraps within its segment.
 static uint8_t &at(uint16_t seg, uint16_t off) { return sim_mem[sim_linear(seg, off)]; }
+static uint8_t &written(uint16_t seg, uint16_t off) {
+    uint32_t a = sim_linear(seg, off);
+    dirty[a >> PAGE_SHIFT] = true;
+    return sim_mem[a];
+}
 
 uint16_t peek_byte(uint16_t seg, uint16_t off) { return at(seg, off); }
 uint16_t peek_word(uint16_t seg, uint16_t off) {
     return (uint16_t)(at(seg, off) | at(seg, (uint16_t)(off + 1)) << 8);
 }
-void poke_byte(uint16_t seg, uint16_t off, uint8_t value) { at(seg, off) = value; }
+void poke_byte(uint16_t seg, uint16_t off, uint8_t value) { written(seg, off) = value; }
 void poke_word(uint16_t seg, uint16_t off, uint16_t value) {
-    at(seg, off) = (uint8_t)value;
-    at(seg, (uint16_t)(off + 1)) = (uint8_t)(value >> 8);
+    written(seg, off) = (uint8_t)value;
+    written(seg, (uint16_t)(off + 1)) = (uint8_t)(value >> 8);
+}
+
+// A far copy is at most two runs of linear addresses: the offset wraps
+// within the segment.
+static uint32_t first_run(uint16_t off, uint16_t count) {
+    return count < 0x10000u - off ? count : 0x10000u - off;
 }
 
 void far_read(uint16_t seg, uint16_t off, void *dst, uint16_t count) {
     uint8_t *d = (uint8_t *)dst;
-    for (uint16_t i = 0; i < count; i++) d[i] = at(seg, (uint16_t)(off + i));
+    uint32_t n = first_run(off, count);
+    memmove(d, sim_mem + sim_linear(seg, off), n);
+    memmove(d + n, sim_mem + sim_linear(seg, 0), count - n);
 }
 
 // Text-mode video memory of both adapters: B0000h-BFFFFh.
-static bool touches_video(uint16_t seg, uint16_t off, uint16_t count) {
-    for (uint32_t i = 0; i < count; i++) {
-        uint32_t a = sim_linear(seg, (uint16_t)(off + i));
-        if (a >= 0xB0000 && a < 0xC0000) return true;
-    }
-    return false;
+static bool touches_video(uint32_t a, uint32_t n) { return n && a < 0xC0000 && a + n > 0xB0000; }
+
+static void write_run(uint32_t a, const uint8_t *s, uint32_t n) {
+    if (!n) return;
+    memmove(sim_mem + a, s, n);
+    for (uint32_t p = a >> PAGE_SHIFT; p <= (a + n - 1) >> PAGE_SHIFT; p++) dirty[p] = true;
 }
 
 void far_write(uint16_t seg, uint16_t off, const void *src, uint16_t count) {
-    if (count && touches_video(seg, off, count)) {
+    const uint8_t *s = (const uint8_t *)src;
+    uint32_t n = first_run(off, count), a = sim_linear(seg, off), wrapped = sim_linear(seg, 0);
+    if (touches_video(a, n) || touches_video(wrapped, count - n)) {
         sim_video_copies++;
         sim_video_bytes += count;
     }
-    const uint8_t *s = (const uint8_t *)src;
-    for (uint16_t i = 0; i < count; i++) at(seg, (uint16_t)(off + i)) = s[i];
+    write_run(a, s, n);
+    write_run(wrapped, s + n, count - n);
 }
 
 uint16_t psp_seg() { return SIM_PSP; }

@@ -12,6 +12,9 @@
 // ---------------------------------------------------------------- the machine
 // 1 MiB plus the 64 KiB above it: vectors at 0, BIOS data at 400h, video
 // memory at B0000h / B8000h, DOS's data, memory control blocks and PSPs.
+// A test may read any of it directly but write directly only into video
+// memory: other writes go through poke_byte/poke_word/far_write, which
+// sim_reset relies on to know what to clear.
 constexpr uint32_t SIM_MEM_SIZE = 0x110000;
 extern uint8_t sim_mem[SIM_MEM_SIZE];
 

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Builds the three fuzz targets with clang into DIR (default build/fuzz).
+# Builds the fuzz targets with clang into DIR (default build/fuzz).
 # Exits 77 when clang++ is missing, so a test can report itself skipped.
 set -e
 here=$(cd "$(dirname "$0")" && pwd)

@@ -14,13 +14,20 @@
 
 namespace fuzz {
 
+static void remove_tree(const std::string &path);
+static void remove_root();
+
 const std::string &root() {
     static std::string dir;
     if (dir.empty()) {
+        // Every input writes and reads its files here: memory (/dev/shm)
+        // spares each execution a disk file system's journal.
         const char *base = getenv("TMPDIR");
-        std::string tmpl = std::string(base ? base : "/tmp") + "/pophelp-fuzz-XXXXXX";
+        if (!base) base = access("/dev/shm", W_OK | X_OK) == 0 ? "/dev/shm" : "/tmp";
+        std::string tmpl = std::string(base) + "/pophelp-fuzz-XXXXXX";
         if (!mkdtemp(&tmpl[0])) check(false, "mkdtemp failed");
         dir = tmpl;
+        atexit(remove_root);
     }
     return dir;
 }
@@ -44,6 +51,27 @@ static void remove_tree(const std::string &path) {
 }
 
 void clear_root() { remove_tree(root()); }
+
+static std::string owner;
+bool claim_root(const char *target) {
+    if (owner == target) return true;
+    clear_root();
+    owner = target;
+    return false;
+}
+
+void write_file(const std::string &name, const std::string &bytes) {
+    FILE *f = fopen((root() + "/" + name).c_str(), "wb");
+    check(f != nullptr, "cannot write a file of the input");
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+}
+
+// Memory is not left holding the last input's files.
+static void remove_root() {
+    remove_tree(root());
+    rmdir(root().c_str());
+}
 
 // A box waiting on the screen gets a blank; nothing else is typed.  A
 // program that keeps polling after that is hung.
@@ -78,6 +106,57 @@ void boot() {
     polls = 0;
     sim_idle_hook = answer_boxes;
 }
+
+// ---------------------------------------------------------------- key scripts
+constexpr uint16_t IDLE = 0xFFFF;        // not a key: about three minutes pass
+const uint16_t key_table[] = {
+    0x1C0D, 0x4D00, 0x4B00, 0x4800, 0x5000, 0x4900, 0x5100, 0x4700, 0x4F00,
+    0x4E2B, 0x4A2D, 0x7300, 0x7400, 0x7700, 0x3B00, 0x1900, 0x2D78,
+    0x2E03, 0x2004, 0x1205, 0x240A, 0x1312, 0x1F13, 0x2D18, IDLE,
+};
+constexpr size_t KEY_KINDS = sizeof key_table / sizeof key_table[0];
+
+static const uint8_t *script;
+static size_t script_len, script_pos;
+static bool just_fed;
+static size_t snap_ports;
+static int snap_copies;
+static void (*first_wait)();
+
+// A key goes in only when the viewer sits in a wait loop (two empty polls
+// with no output between), so no key lands in a discard.
+static void type_keys() {
+    if (++polls > 2000000) check(false, "the viewer never comes back to its key loop");
+    if (just_fed) {
+        just_fed = false;
+    } else if (sim_ports.size() == snap_ports && sim_video_copies == snap_copies) {
+        if (first_wait) {
+            void (*f)() = first_wait;
+            first_wait = nullptr;
+            f();
+        }
+        uint16_t k = script_pos < script_len ? key_table[script[script_pos++] % KEY_KINDS] : 0x011B;
+        if (k == IDLE) sim_tick_count += 3300;
+        else sim_key(k);
+        just_fed = true;
+    }
+    snap_ports = sim_ports.size();
+    snap_copies = sim_video_copies;
+}
+
+void keys_begin(const uint8_t *keys, size_t count, void (*at_first_wait)()) {
+    script = keys;
+    script_len = count;
+    script_pos = 0;
+    just_fed = false;
+    snap_ports = 0;
+    snap_copies = -1;
+    polls = 0;
+    first_wait = at_first_wait;
+    sim_idle_hook = type_keys;
+}
+
+bool keys_all_typed() { return script_pos == script_len && !first_wait; }
 
 void check(bool cond, const char *what) {
     if (cond) return;

@@ -62,6 +62,7 @@ int fuzz_document(const uint8_t *data, size_t size) {
     for (; i < size && data[i] != '\n'; i++)
         if (data[i] && arg.size() < 255) arg += (char)data[i];
     if (i < size) i++;
+    fuzz::claim_root("document");
     write_doc("FUZZ.TXT", data + i, size - i);
     fuzz::boot();
 

@@ -1,7 +1,5 @@
-// Fuzz target: the viewer's key loop on a small help set.  Each input byte
-// picks one entry of the key table below (one entry lets the idle timeout
-// strike instead); the keys are typed one at a time whenever the viewer
-// waits, and Esc follows the last one.
+// Fuzz target: the viewer's key loop on a small help set.  Input: a key
+// script (fuzz::keys_begin), at most 512 keys.
 #include "tests/fuzz/fuzz.h"
 #include "platform/sim/sim.h"
 #include "docs/docs.h"
@@ -16,37 +14,6 @@
 using fuzz::check;
 
 namespace {
-
-constexpr uint16_t IDLE = 0xFFFF;        // not a key: about three minutes pass
-const uint16_t key_table[] = {
-    0x1C0D, 0x4D00, 0x4B00, 0x4800, 0x5000, 0x4900, 0x5100, 0x4700, 0x4F00,
-    0x4E2B, 0x4A2D, 0x7300, 0x7400, 0x7700, 0x3B00, 0x1900, 0x2D78,
-    0x2E03, 0x2004, 0x1205, 0x240A, 0x1312, 0x1F13, 0x2D18, IDLE,
-};
-constexpr size_t KEY_KINDS = sizeof key_table / sizeof key_table[0];
-
-const uint8_t *script;
-size_t script_len, script_pos;
-bool just_fed;
-size_t snap_ports;
-int snap_copies;
-long polls;
-
-// A key goes in only when the viewer sits in a wait loop (two empty polls
-// with no output between), so no key lands in a discard.
-void type_keys() {
-    if (++polls > 2000000) check(false, "the viewer never comes back to its key loop");
-    if (just_fed) {
-        just_fed = false;
-    } else if (sim_ports.size() == snap_ports && sim_video_copies == snap_copies) {
-        uint16_t k = script_pos < script_len ? key_table[script[script_pos++] % KEY_KINDS] : 0x011B;
-        if (k == IDLE) sim_tick_count += 3300;
-        else sim_key(k);
-        just_fed = true;
-    }
-    snap_ports = sim_ports.size();
-    snap_copies = sim_video_copies;
-}
 
 std::string lines(int from, int count, const char *extra) {
     std::string s;
@@ -79,10 +46,7 @@ std::string screen_page() {
 
 // Written once: the viewer only reads the help set.
 void help_set() {
-    static bool written;
-    if (written) return;
-    written = true;
-    fuzz::clear_root();
+    if (fuzz::claim_root("keys")) return;
     mkdir((fuzz::root() + "/SUB").c_str(), 0755);
     mkdir((fuzz::root() + "/FAL").c_str(), 0755);
     put("START.TXT", "Start <DOC.TXT> and <DOC.TXT 2 3> and <DOC.TXT -needle>\r\n"
@@ -106,18 +70,11 @@ int fuzz_keys(const uint8_t *data, size_t size) {
     help_set();
     fuzz::boot();
     go_start();
-    script = data;
-    script_len = size < 512 ? size : 512;
-    script_pos = 0;
-    just_fed = false;
-    snap_ports = 0;
-    snap_copies = -1;
-    polls = 0;
-    sim_idle_hook = type_keys;
+    fuzz::keys_begin(data, size < 512 ? size : 512);
     int16_t code = viewer_loop();
     sim_idle_hook = nullptr;
     check(code == 27, "the loop ended on another key than Esc");
-    check(script_pos == script_len, "the loop ended before the last key");
+    check(fuzz::keys_all_typed(), "the loop ended before the last key");
     check(sim_cursor_shape == 0x0F00, "cursor not hidden in the viewer");
     check(memcmp(sim_mem + 0xB8000, shadow_screen, 4000) == 0, "screen differs from the composed page");
     fuzz::check_document();

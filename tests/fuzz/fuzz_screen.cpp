@@ -74,6 +74,7 @@ static void walk() {
 int fuzz_screen(const uint8_t *data, size_t size) {
     for (int i = 0; i < 4000; i++) image[i] = (i & 1) ? 0x07 : ' ';
     if (size) memcpy(image, data, size < 4000 ? size : 4000);
+    fuzz::claim_root("screen");
     FILE *f = fopen((fuzz::root() + "/PAGE.SCR").c_str(), "wb");
     check(f != nullptr, "cannot write the page");
     fwrite(image, 1, 4000, f);

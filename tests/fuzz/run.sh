@@ -4,14 +4,15 @@
 # A crash leaves its input in DIR/crashes/ and fails the run: turn it into a
 # case of tests/test_fuzz_regressions.cpp.
 # Usage: run.sh [SECONDS] [DIR] [TARGET...]; exits 77 (skipped) without
-# clang++.  Without TARGET it builds and runs all three; with TARGETs
-# (document, screen, keys) it runs those from the build already in DIR, so
-# several runs can go at once after one build.sh.
+# clang++.  Without TARGET it builds and runs them all; with TARGETs
+# (document, screen, keys, capture, popcfg, helpcheck, mkscreen, termkeys)
+# it runs those from the build already in DIR, so several runs can go at
+# once after one build.sh.
 here=$(cd "$(dirname "$0")" && pwd)
 secs=${1:-${FUZZ_SECONDS:-300}}
 out=${2:-$here/../../build/fuzz}
 if [ $# -le 2 ]; then
-    set -- document screen keys
+    set -- document screen keys capture popcfg helpcheck mkscreen termkeys
     sh "$here/build.sh" "$out" || exit $?
 else
     shift 2
@@ -27,7 +28,7 @@ failed=""
 for t in "$@"; do
     mkdir -p "$out/corpus/$t"
     dict=""
-    [ "$t" = document ] && dict="-dict=$here/document.dict"
+    [ -f "$here/$t.dict" ] && dict="-dict=$here/$t.dict"
     echo "fuzz_$t: $secs s"
     # A hung input is a fault too: -timeout per input, and a hard stop.
     timeout -k 5 $((secs + 60)) "$out/fuzz_$t" -max_total_time="$secs" -timeout=20 -rss_limit_mb=1024 \

@@ -168,7 +168,7 @@ int main(int argc, char **argv) {
     }
     std::stringstream input;
     input << file.rdbuf();
-    static screen s;
+    screen s;                            // every run starts from the top row, in 07h
     if (!describe(s, input.str(), argv[1])) return 1;
     FILE *out = fopen(argv[2], "wb");
     if (!out || fwrite(s.cells, 1, 4000, out) != 4000 || fclose(out) != 0) {
