@@ -51,15 +51,18 @@ const char *nth_text(const char *texts, uint16_t n) {
 }
 
 // ---------------------------------------------------------------- output
+// A line is cut where it would not fit, but always ends: the last two bytes
+// are kept for its line end.
 char out[300];
 uint16_t out_len;
+constexpr uint16_t OUT_TEXT = sizeof out - 2;
 
 void put(const char *s) {
-    while (*s && out_len < sizeof out) out[out_len++] = *s++;
+    while (*s && out_len < OUT_TEXT) out[out_len++] = *s++;
 }
 
 void put_n(const char *s, uint16_t n) {
-    while (n-- && out_len < sizeof out) out[out_len++] = *s++;
+    while (n-- && out_len < OUT_TEXT) out[out_len++] = *s++;
 }
 
 void put_hex(uint8_t v) {
@@ -68,7 +71,8 @@ void put_hex(uint8_t v) {
 }
 
 void end_line() {
-    put("\r\n");
+    out[out_len++] = '\r';
+    out[out_len++] = '\n';
     dos_write(1, out, out_len);
     out_len = 0;
 }
