@@ -66,15 +66,17 @@ class ScreenHarness(unittest.TestCase):
         tool = [sys.executable, os.path.join(here, "screen.py")]
 
         def run(*args):
-            p = subprocess.run(tool + list(args), stdout=subprocess.PIPE, timeout=60)
+            p = subprocess.run(tool + list(args), stdout=subprocess.PIPE, timeout=90)
             self.assertEqual(p.returncode, 0)
             return p.stdout.decode()
-        root = run("start", "--limit", "60", "--file", "SCRTEST.COM=" + dos_program("SCRTEST.COM"),
+        # (waits of 40 s: on a machine running two suites at once, 10 s
+        # were seen to pass before DOSBox showed the key)
+        root = run("start", "--limit", "120", "--file", "SCRTEST.COM=" + dos_program("SCRTEST.COM"),
                    "SCRTEST").strip()
         try:
-            run("wait", root, STATUS)
+            run("wait", root, STATUS, "--timeout", "40")
             run("keys", root, "ctrl+BackSpace")
-            dump = run("wait", root, "#01").split("\n")
+            dump = run("wait", root, "#01", "--timeout", "40").split("\n")
             self.assertEqual(dump[24].rstrip(), "KEY 0E7F #01")
             # A blank shows its background only.
             self.assertEqual(dump[26 + 24], "".join("1?" if ch == " " else "1F"
