@@ -51,15 +51,19 @@ const char *nth_text(const char *texts, uint16_t n) {
 }
 
 // ---------------------------------------------------------------- output
-char out[300];
+// The longest line, a refusal that quotes a word of the command line and a
+// part of it, is 303 characters with its CR LF; whatever is cut, the CR LF
+// always fits.
+char out[320];
 uint16_t out_len;
+constexpr uint16_t LINE_END = 2;
 
 void put(const char *s) {
-    while (*s && out_len < sizeof out) out[out_len++] = *s++;
+    while (*s && out_len < sizeof out - LINE_END) out[out_len++] = *s++;
 }
 
 void put_n(const char *s, uint16_t n) {
-    while (n-- && out_len < sizeof out) out[out_len++] = *s++;
+    while (n-- && out_len < sizeof out - LINE_END) out[out_len++] = *s++;
 }
 
 void put_hex(uint8_t v) {
@@ -68,7 +72,8 @@ void put_hex(uint8_t v) {
 }
 
 void end_line() {
-    put("\r\n");
+    out[out_len++] = '\r';
+    out[out_len++] = '\n';
     dos_write(1, out, out_len);
     out_len = 0;
 }
