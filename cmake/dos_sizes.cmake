@@ -1,6 +1,7 @@
 # Size report of a linked DOS program: cmake -DELF= -DCOM= -DNM= -DREPORT=
 # -P dos_sizes.cmake.  Prints it, writes it to REPORT, and fails when the
-# file is larger than a .COM may be.
+# file is larger than a .COM may be, or POPHELP.COM keeps more resident than
+# its budget.
 execute_process(COMMAND ${NM} ${ELF} OUTPUT_VARIABLE syms RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "nm failed on ${ELF}")
@@ -26,7 +27,7 @@ if(resident_paras GREATER __resident_paras)
   set(resident_paras ${__resident_paras})
 endif()
 math(EXPR resident "${resident_paras} * 16")
-set(budget 59392)
+set(budget 57344)
 get_filename_component(name ${COM} NAME)
 
 set(text "${name}: ${com_size} bytes (a .COM holds at most 65280)
@@ -36,11 +37,14 @@ set(text "${name}: ${com_size} bytes (a .COM holds at most 65280)
   stack     ${stack} (up to DS:${__stack_top})
   data_delta ${__data_delta} paragraphs
   transient ${__transient_size} (start-up only: code ${__transient_code}, constants ${transient_data})
-  image     ${image} bytes in memory while starting (PSP to top of the start-up stack)
+  image     ${image} bytes in memory while starting (PSP to the end of the start-up part)
   resident  ${resident} bytes = ${resident_paras} paragraphs (PSP to top of the popup stack; budget ${budget})
 ")
 message(STATUS "${text}")
 file(WRITE ${REPORT} "${text}")
+if(name STREQUAL "POPHELP.COM" AND resident GREATER budget)
+  message(FATAL_ERROR "${name} keeps ${resident} bytes resident: more than its budget of ${budget}")
+endif()
 if(com_size GREATER 65280)
   message(FATAL_ERROR "${name} is ${com_size} bytes: more than the 65280 a .COM may have")
 endif()

@@ -38,7 +38,8 @@ constexpr int16_t ERR_COUNT = 27;        // 0-22 and 24-26 shown, 23 is the empt
 constexpr int16_t ERR_EMPTY_SUBJECT = 23;
 extern const char *const error_texts[ERR_COUNT];
 extern char msg_text[82];
-extern uint16_t box_save[240];           // rows 11-13 of the shadow screen
+constexpr int16_t BOX_SAVE_BYTES = 480;   // rows 11-13 of the shadow screen
+extern uint16_t *const box_save;         // kept there while a box shows
 extern char drive_text[2];
 extern uint16_t wait_area[22];           // notice cells, then the cells it covers
 extern uint16_t crit_ax, crit_di;

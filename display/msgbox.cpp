@@ -38,7 +38,12 @@ const char *const error_texts[ERR_COUNT] = {
 };
 
 char msg_text[82];
-uint16_t box_save[240];
+// The rows under a box wait in the file layer's buffer, which holds nothing
+// that is still needed while a box shows: a box ends the read or the write
+// it reports (a failed write has already dropped its bytes), and the other
+// boxes come when no file is open.
+static_assert(FILE_BUF_SIZE >= BOX_SAVE_BYTES, "the rows under a box fit the file buffer");
+uint16_t *const box_save = reinterpret_cast<uint16_t *>(doc_file.buffer);
 char drive_text[2];
 uint16_t wait_area[22];
 uint16_t crit_ax, crit_di;
@@ -74,13 +79,13 @@ void error_box(const char *subject, int16_t index) {
     compose(subject, error_texts[index]);
     int16_t len = text_len(msg_text);
     int16_t left = (SCREEN_COLS - len) / 2;
-    copy_bytes(cell_at(BOX_ROW, 0), box_save, sizeof box_save);
+    copy_bytes(cell_at(BOX_ROW, 0), box_save, BOX_SAVE_BYTES);
     draw_box(BOX_ROW, left, 3, len + 4, box_attr, 2);
     copy_cells(msg_text, cell_at(BOX_ROW + 1, left + 2), len, box_attr);
     video_put(shadow_screen, 0, SCREEN_BYTES);
     beep();
     get_key();
-    copy_bytes(box_save, cell_at(BOX_ROW, 0), sizeof box_save);
+    copy_bytes(box_save, cell_at(BOX_ROW, 0), BOX_SAVE_BYTES);
     video_put(shadow_screen, 0, SCREEN_BYTES);
 }
 

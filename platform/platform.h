@@ -119,14 +119,15 @@ enum class isr : uint8_t { key, tick, idle, disk, video, crit, brk, timer };
 far_ptr isr_address(isr which);
 
 // What the timer interrupt (INT 08h) interrupted, stored by its entry point
-// before it chains on: SS and CS:IP.  DOS's stack switcher for hardware
-// interrupts runs behind it, so INT 1Ch itself sees only the switcher's stack.
-struct interrupted { uint16_t ip, cs, ss; };
+// before it chains on: its code and stack segments.  DOS's stack switcher
+// for hardware interrupts runs behind it, so INT 1Ch itself sees only the
+// switcher's stack.
+struct interrupted { uint16_t cs, ss; };
 extern interrupted timer_caller;
 
 uint16_t current_sp();                   // SP inside the caller's frame
 uint16_t current_ss();
-uint16_t stack_top();                    // top of the 2048-byte popup stack in data_seg()
+uint16_t stack_top();                    // top of the popup stack in data_seg()
 // Fills the popup stack below the caller's frame and the entry stack with a
 // pattern, so that a look at the resident copy shows how deep each was used.
 void mark_stacks();

@@ -139,11 +139,10 @@ void tick_handler() {
 }
 
 // Decided from what the timer interrupted, for INT 1Ch may run on the stack
-// of DOS's switcher: DOS's code lies below the first memory control block
-// or in the HMA, and DOS's stacks lie in its data segment.
+// of DOS's switcher: DOS's code segments lie below the first memory control
+// block or at FFFFh (the HMA), and DOS's stacks lie in its data segment.
 uint16_t inside_dos(interrupted at) {
-    uint16_t para = (uint16_t)(at.cs + (at.ip >> 4));   // wraps past 1 MiB: the HMA
-    return at.ss == dos_seg || para < first_mcb || para < at.cs;
+    return at.ss == dos_seg || at.cs < first_mcb || at.cs == 0xFFFF;
 }
 
 // DOS's own console wait, and not its critical-error handler's.

@@ -48,6 +48,5 @@ void give_back_program_state() {
 // After the popup's last call to DOS.
 void give_back_break() {
     irq_off();
-    clear_break();
-    poke_byte(BDA_SEG, BDA_BREAK, (uint8_t)(peek_byte(BDA_SEG, BDA_BREAK) | (kept_break & 0x80)));
+    poke_byte(BDA_SEG, BDA_BREAK, (uint8_t)((peek_byte(BDA_SEG, BDA_BREAK) & 0x7F) | (kept_break & 0x80)));
 }

@@ -15,7 +15,7 @@ echo "| Measure | Value | Expected |"
 echo "|---|---|---|"
 
 # ---------------------------------------------------------------- sizes
-budget="at most 59,392 (58 KiB)"
+budget="at most 57,344 (56 KiB)"
 if [ -f "$dos/POPHELP.COM" ]; then
     com=$(wc -c <"$dos/POPHELP.COM" | tr -d ' ')
     row "POPHELP.COM file size" "$com bytes" "at most 20,480 (20 KiB)"
@@ -28,7 +28,7 @@ if [ -f "$dos/sizes.txt" ]; then
     row "Code, resident" "$(size code) bytes" "-"
     row "Constants and initialised data" "$(size data) bytes" "-"
     row "Bss (buffers and variables)" "$(size bss) bytes" "-"
-    row "Popup stack" "$(size stack) bytes" "2,048"
+    row "Popup stack" "$(size stack) bytes" "1,024: at least twice the deepest use measured on real DOS (302)"
     row "Start-up only (code and texts, given back at keep-resident)" "$(size transient) bytes" "not resident"
     est=$(sed -n 's/^ *resident *\([0-9]*\) bytes = \([0-9]*\) paragraphs.*/\1 bytes (\2 paragraphs)/p' "$dos/sizes.txt")
     [ -n "$est" ] && row "Resident size, the build's figure" "$est" "$budget: PSP, code, data to the top of the popup stack"
@@ -37,7 +37,9 @@ res="n/a"
 if command -v dosbox >/dev/null 2>&1; then
     out=$(POPHELP_DOS="$dos" timeout 90 python3 "$here/bench/resident.py" 2>/dev/null | head -1)
     case "$out" in
-        [0-9]*) set -- $out; res="$(($1 * 16)) bytes ($1 paragraphs) + environment $(($2 * 16)) bytes" ;;
+        [0-9]*) set -- $out
+                if [ "$2" -eq 0 ]; then env="environment given back"; else env="environment $(($2 * 16)) bytes"; fi
+                res="$(($1 * 16)) bytes ($1 paragraphs), $env" ;;
         n/a*) res="$out" ;;
     esac
 else

@@ -31,8 +31,11 @@ __attribute__((noinline)) static int16_t open_doc(const char *name) {
     return cur_file != nullptr;
 }
 
-// The help directory before open_in changed it.
-static char came_from[DIR_SIZE];
+// The help directory before open_in changed it, kept in link_arg: that
+// holds a link's argument only from taking a link to following it, and
+// open_in is not part of following a link.
+static_assert(sizeof link_arg >= DIR_SIZE, "a directory fits link_arg");
+static char *const came_from = link_arg;
 
 // Enters dir and opens name there.  When the document cannot be opened the
 // help directory (and DOS's) goes back to where it was, so the page still

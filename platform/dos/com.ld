@@ -10,7 +10,11 @@ OUTPUT_FORMAT(elf32-i386)
 OUTPUT_ARCH(i386)
 ENTRY(_start)
 
-STACK_SIZE = 2048;
+/* The popup stack, from the deepest use measured on FreeDOS and MS-DOS
+   4.00 (302 bytes: a box in a critical error in a print, keys typed fast
+   meanwhile; tests/freedos/test_stack_depth.py) with room three times that
+   for what a BIOS or other resident programs put on it in interrupts. */
+STACK_SIZE = 1024;
 
 SECTIONS
 {

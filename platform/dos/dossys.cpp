@@ -19,12 +19,29 @@ uint16_t dos_version() {
 }
 
 // 59h changes CL, DX, SI, DI, BP, DS and ES; ES:DI may point at something
-// and goes into the list as it came.
+// and goes into the list as it came.  The registers go straight into the
+// list, addressed through BP (SS is our DS); the words not written stay as
+// the caller left them.
 void dos_get_error(dos_error *e) {
-    uint16_t ax = 0x5900, bx = 0, cx, dx, di, es;
-    asm volatile("pushw %%ds; pushw %%es; pushw %%bp; int $0x21; popw %%bp; movw %%es, %%si; popw %%es; popw %%ds"
-                 : "+a"(ax), "+b"(bx), "=c"(cx), "=d"(dx), "=D"(di), "=S"(es) : : "memory");
-    *e = dos_error{ax, bx, cx, dx, 0, di, 0, es, 0, 0, 0};
+    uint16_t p = near_off(e);            // SI, which 59h changes too
+    asm volatile("pushw %%ds\n\t"
+                 "pushw %%es\n\t"
+                 "pushw %%bp\n\t"
+                 "pushw %%si\n\t"
+                 "movw $0x5900, %%ax\n\t"
+                 "xorw %%bx, %%bx\n\t"
+                 "int $0x21\n\t"
+                 "popw %%bp\n\t"
+                 "movw %%ax, 0(%%bp)\n\t"
+                 "movw %%bx, 2(%%bp)\n\t"
+                 "movw %%cx, 4(%%bp)\n\t"
+                 "movw %%dx, 6(%%bp)\n\t"
+                 "movw %%di, 10(%%bp)\n\t"
+                 "movw %%es, 14(%%bp)\n\t"
+                 "popw %%bp\n\t"
+                 "popw %%es\n\t"
+                 "popw %%ds"
+                 : "+S"(p) : : "ax", "bx", "cx", "dx", "di", "memory");
 }
 
 void dos_set_error(const dos_error *e) {

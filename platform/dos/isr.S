@@ -87,7 +87,7 @@ isr_key:
         CHAIN   old_int09
 1:      iret
 
-// INT 08h: notes what the timer interrupted (SS, CS:IP from the interrupt's
+// INT 08h: notes what the timer interrupted (SS, and CS from the interrupt's
 // frame) and goes on to the saved handler, which gets the stack and flags
 // exactly as they came: two words are made room for with pushes (no flags
 // change) and filled with the saved vector, which a far return then takes.
@@ -98,11 +98,9 @@ isr_timer:
         pushw   %bp
         movw    %sp, %bp
         movw    %cs:isr_ds, %ds
-        movw    %ss, timer_caller+4
-        pushw   8(%bp)          // IP, above BP, DS and the two words
+        movw    %ss, timer_caller+2
+        pushw   10(%bp)         // CS, above BP, DS, the two words and IP
         popw    timer_caller
-        pushw   10(%bp)         // CS
-        popw    timer_caller+2
         pushw   old_int08
         popw    4(%bp)
         pushw   old_int08+2
@@ -204,14 +202,14 @@ isr_sp: .word   isr_stack_top
         .section .bss
         .balign 2
         .globl  timer_caller
-timer_caller:                   // struct interrupted: IP, CS, SS
-        .space  6
+timer_caller:                   // struct interrupted: CS, SS
+        .space  4
 
         .section .bss
         .balign 2
         .globl  isr_stack, isr_stack_top
-isr_stack:
-        .space  512
+isr_stack:                      // deepest use measured: 44 bytes (an INT 24h
+        .space  128             // entry with keys arriving in it)
 isr_stack_top:
 
         .section .note.GNU-stack, "", @progbits

@@ -62,7 +62,7 @@ void sim_reset_memory();
 void sim_reset_ports();
 // run.cpp: 4Ch and 31h end the program and return from sim_run.
 [[noreturn]] void sim_leave(sim_end how);
-interrupted sim_interrupted();   // SS and CS:IP of the code running now
+interrupted sim_interrupted();   // CS and SS of the code running now
 uint16_t sim_set_ss(uint16_t ss);   // returns the SS before
 bool sim_irq_stacks_on();
 constexpr uint16_t SIM_IRQ_STACK_SEG = 0x0570;   // the switcher's stacks

@@ -129,7 +129,7 @@ void sim_reset_pic() {
     read_isr = false;
     idle_eois = 0;
     waiting_keys.clear();
-    timer_caller = interrupted{0, 0, 0};
+    timer_caller = interrupted{0, 0};
 }
 
 uint8_t sim_pic_isr() { return pic_isr; }

@@ -51,19 +51,19 @@ const char *nth_text(const char *texts, uint16_t n) {
 }
 
 // ---------------------------------------------------------------- output
-// The longest line, a refusal that quotes a word of the command line and a
-// part of it, is 303 characters with its CR LF; whatever is cut, the CR LF
-// always fits.
+// A line is cut where it would not fit, but always ends: the last two bytes
+// are kept for its line end.  The longest line, a refusal that quotes a word
+// of the command line and a part of it, is 303 characters with its CR LF.
 char out[320];
 uint16_t out_len;
-constexpr uint16_t LINE_END = 2;
+constexpr uint16_t OUT_TEXT = sizeof out - 2;
 
 void put(const char *s) {
-    while (*s && out_len < sizeof out - LINE_END) out[out_len++] = *s++;
+    while (*s && out_len < OUT_TEXT) out[out_len++] = *s++;
 }
 
 void put_n(const char *s, uint16_t n) {
-    while (n-- && out_len < sizeof out - LINE_END) out[out_len++] = *s++;
+    while (n-- && out_len < OUT_TEXT) out[out_len++] = *s++;
 }
 
 void put_hex(uint8_t v) {
