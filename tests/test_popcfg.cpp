@@ -221,6 +221,10 @@ const bad_case bad_cases[] = {
     {{"NOFILE.COM", "KEY=Alt+H"}, "NOFILE.COM: cannot open"},
     {{"/dev/null", "KEY=Alt+H"}, "/dev/null: a device, not a file"},
     {{"KEY=Alt+H", std::string(120, 'X')}, "command line too long"},
+    // The longest refusal, a word that fills the command line quoted twice,
+    // is one whole line.
+    {{"KEY=" + std::string(122, 'Q')},
+     "KEY=" + std::string(122, 'Q') + ": no key is named " + std::string(122, 'Q') + "; POPCFG /? lists the names"},
 };
 
 void PrintTo(const bad_case &c, std::ostream *os) { *os << joined(c.args); }

@@ -52,8 +52,9 @@ const char *nth_text(const char *texts, uint16_t n) {
 
 // ---------------------------------------------------------------- output
 // A line is cut where it would not fit, but always ends: the last two bytes
-// are kept for its line end.
-char out[300];
+// are kept for its line end.  The longest line, a refusal that quotes a word
+// of the command line and a part of it, is 303 characters with its CR LF.
+char out[320];
 uint16_t out_len;
 constexpr uint16_t OUT_TEXT = sizeof out - 2;
 
