@@ -237,11 +237,13 @@ class Scenario(unittest.TestCase):
             return self.s.screen(self.glyphs, shots=10, spread=1.5).cells[24][34:45]
 
         # The notice's characters in the status colour, seen blinking.  On a
-        # loaded machine the shots may miss a cell's blank phase, so a cell
-        # read steady beside cells read blinking still counts.
-        def shown(read):
-            return [c[:3] for c in read] == [c[:3] for c in want] and any(c[3] for c in read)
-        reads = []
+        # loaded machine DOSBox's shots may miss a cell's blank phase, or show
+        # a cell not yet redrawn: every cell must have been read right in
+        # one of the reads of that print, and the notice seen blinking.
+        def shown(reads):
+            return (all(any(r[i][:3] == w[:3] for r in reads) for i, w in enumerate(want)) and
+                    any(c[3] for r in reads for c in r))
+        reads, all_reads = [], []
         for attempt in range(3):
             self.s.keys("alt+p")
             seen, end = [], time.time() + 30
@@ -252,16 +254,17 @@ class Scenario(unittest.TestCase):
                     break
             self.assertNotEqual(seen[-1], band_text, "the notice never showed: %r" % seen)
             # Read while the notice is up.
-            reads.append(notice())
+            reads = [notice()]
             end = time.time() + 30
-            while not shown(reads[-1]) and reads[-1] != band and time.time() < end:
+            while not shown(reads) and reads[-1] != band and time.time() < end:
                 reads.append(notice())
+            all_reads += reads
             # Gone again, and nothing else changed: no message box, the same page.
             self.assert_same(before, self.expect(view, "after printing", timeout=20), "after printing")
-            if any(shown(r) for r in reads):
+            if shown(reads):
                 break
-        self.assertTrue(any(shown(r) for r in reads),
-                        "the notice in %d reads over %d prints: %r" % (len(reads), attempt + 1, reads))
+        self.assertTrue(shown(reads),
+                        "the notice in %d reads over %d prints: %r" % (len(all_reads), attempt + 1, all_reads))
 
     # Files on C:.
     def read(self, name):

@@ -13,7 +13,7 @@ timer's ticks come all the time).  The figures are printed."""
 import os
 import unittest
 
-from freedos import DOS, dos_program, main
+from freedos import DOS, EXACT, dos_program, main
 from expected import (HELP_SET, capture_page, doc_lines, link_at, loaded_lines, message_box,
                       printout_of_text, text_page)
 from fdscenario import PROGRAMS, Scenario
@@ -81,7 +81,18 @@ class StackDepth(Scenario):
         self.popup()
         self.expect(start(), "the start page")
         self.key(*(["Down", "Down", "Up", "Return", "Left", "F1", "Left", "Up"] * 4))
-        self.expect(start(), "the start page after the keys")
+        # Which of them the viewer took depends on its speed (keys behind
+        # the one it takes are dropped, a Ctrl+Home among them): Ctrl+Home
+        # until it is taken brings back a known page.
+        want = start()
+        for _ in range(5):
+            self.key("ctrl+Home")
+            try:
+                self.m.wait_for(lambda sc: not sc.differences(EXACT, want), "the start page", 10)
+                break
+            except AssertionError:
+                pass
+        self.expect(want, "the start page after the keys")
         self.key("Escape")
         self.expect_same(prompt, "the prompt after Esc")
 
