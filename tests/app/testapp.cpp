@@ -18,7 +18,7 @@
 // line per wait: D or B and the key in hex; for F: F and the number of
 // files opened, in hex) into the directory it was started in, puts the
 // start state back, and exits with 0 for OK, 1 otherwise.
-#include "platform/platform.h"
+#include "tests/dosbox/dosprog.h"
 #include "platform/dos/programs.h"
 
 // ---------------------------------------------------------------- our handlers
@@ -34,12 +34,6 @@ asm(".pushsection .text\n"
     "app_other: iretw\n"
     ".popsection\n");
 extern "C" char app_int24[], app_int23[], app_other[];
-
-static uint16_t code_seg() {
-    uint16_t cs;
-    asm volatile("mov %%cs, %0" : "=rm"(cs));
-    return cs;
-}
 
 static far_ptr code_ptr(const char *label) { return far_ptr{(uint16_t)(uintptr_t)label, code_seg()}; }
 

@@ -7,7 +7,7 @@
 // Prints "looping" first, and at the end "OK calls" (the number of INT 21h
 // calls, in decimal) with exit code 0, or "WRONG n of calls, first:
 // FUNCTION in round r" with exit code 1.
-#include "platform/platform.h"
+#include "tests/dosbox/dosprog.h"
 
 constexpr uint16_t MAX_FOUND = 8;
 constexpr uint16_t ENTRY = 22;           // DTA bytes 15h-2Ah: attribute to name
@@ -96,14 +96,6 @@ static void compare() {
          "4Eh/4Fh$");
     note(now.opened == first.opened && now.closed == first.closed, "3Dh/3Eh$");
     note(now.data_len == first.data_len && same(now.data, first.data, sizeof now.data), "3Fh$");
-}
-
-static void print_dec(uint32_t v) {
-    char text[11];
-    int i = 10;
-    text[i] = '$';
-    do text[--i] = (char)('0' + v % 10); while (v /= 10);
-    dos_print(text + i);
 }
 
 // What a call leaves unwritten stays as filled: the same in both.

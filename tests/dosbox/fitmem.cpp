@@ -4,7 +4,7 @@
 // hole of 64 paragraphs for the environment copy DOS makes first.  Prints
 // "FITMEM N: exit C type T" (INT 21h AH=4Dh: T 0 normal end, 3 resident;
 // C in decimal) and exits with 0, or says what went wrong and exits with 2.
-#include "platform/platform.h"
+#include "tests/dosbox/dosprog.h"
 
 constexpr uint16_t HOLE = 64;
 
@@ -17,14 +17,6 @@ asm(".pushsection .text\n"
 static char path[80];
 static uint8_t tail[2] = {0, '\r'};
 static uint16_t exec_block[7];
-
-static void print_dec(uint16_t v) {
-    char text[6];
-    int i = 5;
-    text[i] = '$';
-    do text[--i] = (char)('0' + v % 10); while (v /= 10);
-    dos_print(text + i);
-}
 
 [[noreturn]] static void fail(const char *why, uint16_t value) {
     dos_print("FITMEM: $");

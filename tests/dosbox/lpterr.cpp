@@ -4,7 +4,7 @@
 // LPT1 and raises a critical error (INT 24h); MS-DOS 4 takes out of paper
 // alone for no error.  Other functions go to the handler it
 // found.  Stays resident; prints "LPTERR resident".
-#include "platform/platform.h"
+#include "tests/dosbox/dosprog.h"
 
 // Only code and the saved vector stay resident: everything lives in CS.
 asm(".pushsection .text\n"
@@ -20,19 +20,6 @@ asm(".pushsection .text\n"
     "old_int17: .word 0, 0\n"
     ".code16gcc\n"
     ".popsection\n");
-extern "C" char lpt_err[], old_int17[], __code_end[];
+extern "C" char lpt_err[], old_int17[];
 
-static uint16_t code_seg() {
-    uint16_t cs;
-    asm volatile("mov %%cs, %0" : "=rm"(cs));
-    return cs;
-}
-
-void startup_sequence() {
-    far_ptr old = dos_get_vector(0x17);
-    poke_word(code_seg(), (uint16_t)(uintptr_t)old_int17, old.off);
-    poke_word(code_seg(), (uint16_t)(uintptr_t)old_int17 + 2, old.seg);
-    dos_set_vector(0x17, far_ptr{(uint16_t)(uintptr_t)lpt_err, code_seg()});
-    dos_print("LPTERR resident\r\n$");
-    dos_keep((uint16_t)(((uintptr_t)__code_end + 15) >> 4));
-}
+void startup_sequence() { stay_hooked(0x17, lpt_err, old_int17, "LPTERR resident\r\n$"); }

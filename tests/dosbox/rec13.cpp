@@ -5,7 +5,7 @@
 // with AH = FEh and BX = 5231h is the question: it gets the last recorded
 // call's pushed flags in BX and register flags in CX (and is not recorded).
 // Stays resident; prints "REC13 resident".
-#include "platform/platform.h"
+#include "tests/dosbox/dosprog.h"
 
 // Only code and its data stay resident: everything lives in CS.
 asm(".pushsection .text\n"
@@ -37,19 +37,6 @@ asm(".pushsection .text\n"
     "old_int13: .word 0, 0\n"
     ".code16gcc\n"
     ".popsection\n");
-extern "C" char rec_disk[], old_int13[], __code_end[];
+extern "C" char rec_disk[], old_int13[];
 
-static uint16_t code_seg() {
-    uint16_t cs;
-    asm volatile("mov %%cs, %0" : "=rm"(cs));
-    return cs;
-}
-
-void startup_sequence() {
-    far_ptr old = dos_get_vector(0x13);
-    poke_word(code_seg(), (uint16_t)(uintptr_t)old_int13, old.off);
-    poke_word(code_seg(), (uint16_t)(uintptr_t)old_int13 + 2, old.seg);
-    dos_set_vector(0x13, far_ptr{(uint16_t)(uintptr_t)rec_disk, code_seg()});
-    dos_print("REC13 resident\r\n$");
-    dos_keep((uint16_t)(((uintptr_t)__code_end + 15) >> 4));
-}
+void startup_sequence() { stay_hooked(0x13, rec_disk, old_int13, "REC13 resident\r\n$"); }

@@ -7,7 +7,7 @@
 // Other keys pass at once: a key that arrives while a handler waits takes
 // the place of the one the BIOS has yet to read, and typing would suffer.
 // Stays resident; prints "SLOWKEY resident".
-#include "platform/platform.h"
+#include "tests/dosbox/dosprog.h"
 
 // Only code and the saved vector stay resident: everything lives in CS.
 asm(".pushsection .text\n"
@@ -34,19 +34,6 @@ asm(".pushsection .text\n"
     "old_int09: .word 0, 0\n"
     ".code16gcc\n"
     ".popsection\n");
-extern "C" char slow_key[], old_int09[], __code_end[];
+extern "C" char slow_key[], old_int09[];
 
-static uint16_t code_seg() {
-    uint16_t cs;
-    asm volatile("mov %%cs, %0" : "=rm"(cs));
-    return cs;
-}
-
-void startup_sequence() {
-    far_ptr old = dos_get_vector(0x09);
-    poke_word(code_seg(), (uint16_t)(uintptr_t)old_int09, old.off);
-    poke_word(code_seg(), (uint16_t)(uintptr_t)old_int09 + 2, old.seg);
-    dos_set_vector(0x09, far_ptr{(uint16_t)(uintptr_t)slow_key, code_seg()});
-    dos_print("SLOWKEY resident\r\n$");
-    dos_keep((uint16_t)(((uintptr_t)__code_end + 15) >> 4));
-}
+void startup_sequence() { stay_hooked(0x09, slow_key, old_int09, "SLOWKEY resident\r\n$"); }

@@ -10,7 +10,7 @@
 // of the calls in progress that drops before the chained call returns lets
 // a popup in halfway through a character.  Stays resident; prints
 // "SLOWVID resident".
-#include "platform/platform.h"
+#include "tests/dosbox/dosprog.h"
 
 // Only code and the saved vector stay resident: everything lives in CS.
 asm(".pushsection .text\n"
@@ -38,19 +38,6 @@ asm(".pushsection .text\n"
     "old_int10: .word 0, 0\n"
     ".code16gcc\n"
     ".popsection\n");
-extern "C" char slow_video[], old_int10[], __code_end[];
+extern "C" char slow_video[], old_int10[];
 
-static uint16_t code_seg() {
-    uint16_t cs;
-    asm volatile("mov %%cs, %0" : "=rm"(cs));
-    return cs;
-}
-
-void startup_sequence() {
-    far_ptr old = dos_get_vector(0x10);
-    poke_word(code_seg(), (uint16_t)(uintptr_t)old_int10, old.off);
-    poke_word(code_seg(), (uint16_t)(uintptr_t)old_int10 + 2, old.seg);
-    dos_set_vector(0x10, far_ptr{(uint16_t)(uintptr_t)slow_video, code_seg()});
-    dos_print("SLOWVID resident\r\n$");
-    dos_keep((uint16_t)(((uintptr_t)__code_end + 15) >> 4));
-}
+void startup_sequence() { stay_hooked(0x10, slow_video, old_int10, "SLOWVID resident\r\n$"); }

@@ -15,7 +15,7 @@
 // inter-application area) holds 'S', from then on 'L' (0 once it has had
 // its key): a popup's test reads there what the popup interrupted.  Exits
 // with 2 when no memory of its own lies within 64 KB above DOS's data.
-#include "platform/platform.h"
+#include "tests/dosbox/dosprog.h"
 
 constexpr uint16_t MARK = 0xF0;
 constexpr uint16_t SPIN_TICKS = 10;   // well within the 2 s a hot key may wait
@@ -66,14 +66,6 @@ static char number[] = "0000$";
 static void print_hex(uint16_t v) {
     for (int i = 3; i >= 0; i--, v >>= 4) number[i] = "0123456789ABCDEF"[v & 15];
     dos_print(number);
-}
-
-static void print_dec(uint16_t v) {
-    char text[6];
-    int i = 5;
-    text[i] = '$';
-    do text[--i] = (char)('0' + v % 10); while (v /= 10);
-    dos_print(text + i);
 }
 
 static uint16_t allocate(uint16_t paras) {    // 48h: the segment, 0 when DOS refuses
