@@ -5,7 +5,7 @@
 #include "viewer/viewer.h"
 
 uint16_t popup_request, popup_active, suspended;
-uint16_t request_age;                    // ticks a request has waited
+static uint16_t request_age;             // ticks a request has waited
 uint16_t disk_busy, video_busy;
 
 far_ptr indos_ptr;
@@ -111,6 +111,13 @@ int16_t key_handler() {
 
 static uint16_t dos_byte(far_ptr p) { return peek_byte(p.seg, p.off); }
 
+// Decided from what the timer interrupted, for INT 1Ch may run on the stack
+// of DOS's switcher: DOS's code segments lie below the first memory control
+// block or at FFFFh (the HMA), and DOS's stacks lie in its data segment.
+static uint16_t inside_dos(interrupted at) {
+    return at.ss == dos_seg || at.cs < first_mcb || at.cs == 0xFFFF;
+}
+
 // A request that cannot start soon (DOS reading the console through 3Fh
 // issues no idle interrupt, a long copy keeps DOS busy) is dropped with a
 // short tone: a viewer that jumped up later would take keys meant for the
@@ -136,13 +143,6 @@ void tick_handler() {
     port_out(PIC_CMD, EOI);              // the popup runs inside the timer interrupt
     popup_request = 0;
     popup_enter();
-}
-
-// Decided from what the timer interrupted, for INT 1Ch may run on the stack
-// of DOS's switcher: DOS's code segments lie below the first memory control
-// block or at FFFFh (the HMA), and DOS's stacks lie in its data segment.
-uint16_t inside_dos(interrupted at) {
-    return at.ss == dos_seg || at.cs < first_mcb || at.cs == 0xFFFF;
 }
 
 // DOS's own console wait, and not its critical-error handler's.

@@ -14,7 +14,6 @@ uint16_t find_resident(const char *signature);
 // ---------------------------------------------------------------- install.cpp
 // Gating flags and counters, shared with the interrupt entry points.
 extern uint16_t popup_request, popup_active, suspended;
-extern uint16_t request_age;
 extern uint16_t disk_busy, video_busy;
 
 extern far_ptr indos_ptr;
@@ -36,7 +35,6 @@ extern const hook hooks[HOOK_COUNT];
 [[noreturn]] void go_resident();
 void find_psp_slots();
 void popup_enter();
-uint16_t inside_dos(interrupted at);     // 1: that code runs in DOS's code or on its stack
 
 // Bodies of the interrupt handlers.  The entry points (platform/) save every
 // register, load our data segment, clear the direction flag, make sure a
