@@ -87,14 +87,22 @@ def is_full(bitmap):
 
 
 # ---------------------------------------------------------------- pixels
+def is_zpixmap32(data):
+    """An xwd image in the one format Shot reads."""
+    if len(data) < 100:
+        return False
+    h = struct.unpack(">25I", data[:100])
+    return h[2] == 2 and h[11] == 32 and h[7] == 0
+
+
 class Shot:
     """One xwd screenshot (ZPixmap, 32 bits a pixel, 0xRRGGBB in each little-endian word)."""
 
     def __init__(self, data):
-        h = struct.unpack(">25I", data[:100])
-        header, fmt, self.width, self.height, bpp, self.line = h[0], h[2], h[4], h[5], h[11], h[12]
-        if fmt != 2 or bpp != 32 or h[7] != 0:
+        if not is_zpixmap32(data):
             raise ValueError("xwd: expected a 32-bit LSB-first ZPixmap")
+        h = struct.unpack(">25I", data[:100])
+        header, self.width, self.height, self.line = h[0], h[4], h[5], h[12]
         self.start = header + h[19] * 12
         self.data = data
         self.cell_h = self.height // ROWS          # 16, or 14 on a monochrome display
@@ -509,13 +517,19 @@ class Interactive:
 
     # Output.
     def shot(self):
-        p = subprocess.run(["xwd", "-id", self.wid, "-silent"], stdout=subprocess.PIPE,
-                           stderr=subprocess.DEVNULL, env=dict(os.environ, DISPLAY=self.display),
-                           timeout=10)
-        if p.returncode != 0:
-            self.check_alive()
-            raise RuntimeError("xwd failed")
-        return p.stdout
+        """One xwd image of the window.  While DOSBox sets its window up (a
+        machine of its own, at start) a shot can come in another format:
+        then it is taken again, a few times."""
+        for attempt in range(10):
+            p = subprocess.run(["xwd", "-id", self.wid, "-silent"], stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL, env=dict(os.environ, DISPLAY=self.display),
+                               timeout=10)
+            if p.returncode != 0:
+                self.check_alive()
+                raise RuntimeError("xwd failed")
+            if is_zpixmap32(p.stdout) or attempt == 9:
+                return p.stdout
+            time.sleep(0.1)
 
     def screen(self, glyphs=None, shots=7, spread=0.7):
         """The screen now, from several shots over `spread` seconds."""
