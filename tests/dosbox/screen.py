@@ -175,13 +175,21 @@ class Glyphs:
         return (ch, fg, bg)
 
     def decode_masked(self, rows):
-        """Like decode, ignoring rows that are all one colour (a cursor on top)."""
+        """Like decode, ignoring the rows a cursor covers: a few rows all in
+        the foreground colour.  Of the two ways to read the colours the one
+        that leaves fewer such rows is the cursor's (read the other way, a
+        cursor over a blank would be the bottom of some glyph in inverse)."""
         colours = sorted(set(p for r in rows for p in r))
         if len(colours) != 2 or any(c not in COLOUR for c in colours):
             return None
+        readings = []
         for fg, bg in ((colours[0], colours[1]), (colours[1], colours[0])):
             bits = bits_of(rows, fg)
             keep = [y for y in range(len(bits)) if bits[y] != 0xFF]
+            readings.append((len(bits) - len(keep), fg, bg, bits, keep))
+        for _, fg, bg, bits, keep in sorted(readings, key=lambda r: r[0]):
+            if not any(bits[y] for y in keep):
+                return (0x20, COLOUR[bg], COLOUR[bg])
             for b, ch in sorted(self.lookup.items(), key=lambda e: self.rank[e[1]]):
                 if all(b[y] == bits[y] for y in keep):
                     return (ch, COLOUR[fg], COLOUR[bg])

@@ -120,6 +120,20 @@ class ScreenHarness(unittest.TestCase):
                 self.assertEqual(f.read(), b"ECHO mine\r\n")
             self.assertEqual(sorted(os.listdir(mine)), ["RUN.BAT", "SCRTEST.COM", "START.TXT", "SUB"])
 
+    def test_a_cell_under_a_cursor_seen_in_every_shot(self):
+        # A loaded DOSBox may show the cursor in all of a read's shots: the
+        # cell is then read from the rows the cursor leaves.
+        grey, black = screen.PALETTE[7], screen.PALETTE[0]
+
+        def cell(ch, fg, bg, cursor_rows=(13, 14)):
+            bitmap = self.glyphs.bitmaps[ch]
+            return [[fg if (y in cursor_rows or bitmap[y] & (0x80 >> x)) else bg for x in range(8)]
+                    for y in range(len(bitmap))]
+        for ch, fg, bg, want in ((0x20, grey, black, (0x20, 0, 0)), (ord("A"), grey, black, (ord("A"), 7, 0)),
+                                 (ord("x"), black, grey, (ord("x"), 0, 7))):
+            with self.subTest(ch=ch):
+                self.assertEqual(self.glyphs.decode_masked(cell(ch, fg, bg)), want)
+
 
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1])
