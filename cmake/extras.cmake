@@ -84,5 +84,8 @@ if(COMMAND dos_program)
     # The tick count read across a timer interrupt, on the program's own code.
     add_test(NAME cpu_bios_ticks COMMAND ${SYSTEM_PYTHON3} ${CMAKE_SOURCE_DIR}/tests/cpu/test_bios_ticks.py)
     set_tests_properties(cpu_bios_ticks PROPERTIES ENVIRONMENT "POPHELP_DOS=${DOS_DIR}" TIMEOUT 60)
+    # The beep's port writes and the delay counted between them, on the program's own code.
+    add_test(NAME cpu_beep COMMAND ${SYSTEM_PYTHON3} ${CMAKE_SOURCE_DIR}/tests/cpu/test_beep.py)
+    set_tests_properties(cpu_beep PROPERTIES ENVIRONMENT "POPHELP_DOS=${DOS_DIR}" TIMEOUT 60)
   endif()
 endif()

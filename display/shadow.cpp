@@ -4,10 +4,9 @@
 
 uint16_t shadow_screen[SCREEN_CELLS];
 
+// The compiler's memcpy: string moves in the DOS build (platform/dos/builtins.cpp).
 void copy_bytes(const void *src, void *dst, int16_t count) {
-    const uint8_t *s = (const uint8_t *)src;
-    uint8_t *d = (uint8_t *)dst;
-    for (int16_t i = 0; i < count; i++) d[i] = s[i];
+    if (count > 0) __builtin_memcpy(dst, src, (size_t)count);
 }
 
 // Exactly count characters of text, each with the attribute of colour.

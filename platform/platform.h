@@ -41,6 +41,9 @@ uint8_t port_in(uint16_t port);
 void port_out(uint16_t port, uint8_t value);
 void irq_off();                          // CLI
 void irq_on();                           // STI
+// A delay the processor counts (steps turns of an empty loop): tones timed
+// with interrupts off, where no clock runs.
+void cpu_delay(uint16_t steps);
 // The master interrupt controller's in-service register: OCW3 0Bh to port
 // 20h, a read of 20h, then 0Ah to leave it reading requests as before.
 uint8_t pic_in_service();

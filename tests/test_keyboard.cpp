@@ -105,6 +105,7 @@ TEST_F(KeyboardTest, ClockTicksIsTheBiosCount) {
 TEST_F(KeyboardTest, SpeakerToneSequence) {
     sim_irq_enabled = false;                         // shows that the tone switches them back on
     sim_ports.clear();
+    sim_delay_steps = 0;
     speaker_tone(0xFF3F, 50, 16, 1872);
     // FF3Fh: sounding in steps 1-5, silent in 6-8, sounding in 9-16, then off.
     const uint8_t speaker[] = {0x33, 0x33, 0x33, 0x33, 0x33, 0x31, 0x30, 0x32, 0x33,
@@ -120,6 +121,7 @@ TEST_F(KeyboardTest, SpeakerToneSequence) {
         EXPECT_EQ(sim_ports[i].out, want[i].out);
     }
     EXPECT_TRUE(sim_irq_enabled);
+    EXPECT_EQ(sim_delay_steps, 16u * 50) << "each of the 16 steps lasts the step delay";
 }
 
 TEST_F(KeyboardTest, BeepSoundsThreeTonesAndEmptiesTheBuffer) {
@@ -135,6 +137,7 @@ TEST_F(KeyboardTest, BeepSoundsThreeTonesAndEmptiesTheBuffer) {
     // 2384 = 0950h (about 500 Hz), 1872 = 0750h (about 637 Hz), 2384 again.
     EXPECT_EQ(timer, (std::vector<uint8_t>{0xB6, 0x50, 0x09, 0xB6, 0x50, 0x07, 0xB6, 0x50, 0x09}));
     EXPECT_EQ(speaker_writes, 3 * 18);
+    EXPECT_EQ(sim_delay_steps, 16u * (1024 + 1152 + 1024)) << "the beep's length";
     EXPECT_TRUE(sim_irq_enabled);
     EXPECT_TRUE(sim_ports.back().out && sim_ports.back().port == 0x61 && sim_ports.back().value == 0x30)
         << "the beep ends with the speaker off";

@@ -79,7 +79,7 @@ void speaker_tone(uint16_t pattern, uint16_t step_delay, uint16_t steps, uint16_
     uint8_t orig = port_in(SPEAKER);
     port_out(SPEAKER, (uint8_t)(orig | (pattern & 3)));
     for (uint16_t s = 0; s < steps; s++) {
-        for (uint16_t i = 0; i < step_delay; i++) asm volatile("");
+        cpu_delay(step_delay);
         pattern = (uint16_t)((pattern >> 1) | (pattern << 15));
         port_out(SPEAKER, (uint8_t)(orig | (pattern & 3)));
     }

@@ -70,6 +70,10 @@ void port_out(uint16_t port, uint8_t value) {
 void irq_off() { asm volatile("cli" : : : "memory"); }
 void irq_on() { asm volatile("sti" : : : "memory"); }
 
+void cpu_delay(uint16_t steps) {
+    while (steps--) asm volatile("");
+}
+
 uint8_t pic_in_service() {
     port_out(0x20, 0x0b);
     uint8_t v = port_in(0x20);

@@ -91,10 +91,20 @@ static bool short_name(const std::string &host) {
            sim_dos_name(host) == upper(host);
 }
 
-// Finds the host entry for each component, ignoring case.
+// Finds the host entry for each component, ignoring case.  An entry
+// named exactly as DOS spells the component is taken without reading the
+// directory: the usual case, and the fuzz targets open files all the time.
 bool sim_host_lookup(const sim_path &p, std::string &host, bool &is_dir) {
     host = drives[p.drive].root;
+    struct stat st;
+    bool stated = false;                 // st is the last component's
     for (const std::string &name : p.dirs) {
+        std::string exact = host + "/" + name;
+        stated = short_name(name) && stat(exact.c_str(), &st) == 0;
+        if (stated) {
+            host = exact;
+            continue;
+        }
         DIR *d = opendir(host.c_str());
         if (!d) return false;
         std::string found;
@@ -104,8 +114,7 @@ bool sim_host_lookup(const sim_path &p, std::string &host, bool &is_dir) {
         if (found.empty()) return false;
         host += "/" + found;
     }
-    struct stat st;
-    if (stat(host.c_str(), &st) != 0) return false;
+    if (!stated && stat(host.c_str(), &st) != 0) return false;
     is_dir = S_ISDIR(st.st_mode);
     return true;
 }

@@ -108,6 +108,7 @@ struct sim_port_io { uint16_t port; uint8_t value; bool out; };
 extern std::vector<sim_port_io> sim_ports;   // every port access, in order
 extern uint8_t sim_port60;                 // what port 60h reads
 extern bool sim_irq_enabled;               // the interrupt flag
+extern uint32_t sim_delay_steps;           // cpu_delay's steps since power-on
 // The interrupt controller: the timer is IRQ 0, the keyboard IRQ 1.  An IRQ
 // is served when the interrupt flag is set and neither it nor one of higher
 // priority (lower number) is in service; otherwise it waits, and is served

@@ -1,0 +1,114 @@
+"""The beep as POPHELP.COM plays it: beep() of the built program runs in a
+CPU emulator, its port accesses answered and recorded.
+
+What a user hears rests on the order of the port writes (the timer's
+divisor, then port 61h's two low bits following the rotating pattern) and
+on the delay the processor counts between two writes (cpu_delay): without
+it the 16 steps pass in microseconds and nothing is heard.  The delay
+cannot be timed here, but its turns can be counted: a step of N delay
+turns costs at least N instructions between two writes.  Interrupts stay
+off while the tone sounds and are on again after it.
+"""
+import os
+import subprocess
+import unittest
+
+from unicorn import Uc, UC_ARCH_X86, UC_MODE_16, UC_HOOK_CODE, UC_HOOK_INSN, UC_HOOK_INTR, UcError
+from unicorn.x86_const import (UC_X86_INS_IN, UC_X86_INS_OUT, UC_X86_REG_CS, UC_X86_REG_DS,
+                               UC_X86_REG_EAX, UC_X86_REG_EFLAGS,
+                               UC_X86_REG_ES, UC_X86_REG_ESP, UC_X86_REG_SS)
+
+DOS = os.environ.get("POPHELP_DOS", "build/dos")
+COM = os.path.join(DOS, "POPHELP.COM")
+PSP = 0x1000
+STACK_SEG = 0x3000
+RETURN = 0x0000                 # PSP:0000, where the emulation stops
+IF, ZF = 0x0200, 0x0040
+SPEAKER_BEFORE = 0x30           # what port 61h reads: timer gate and speaker off
+
+
+def symbols():
+    out = subprocess.run(["nm", COM + ".elf"], capture_output=True, text=True, check=True).stdout
+    return {f[2]: int(f[0], 16) for f in (line.split() for line in out.splitlines()) if len(f) == 3}
+
+
+class Beep:
+    """One call of beep() with interrupts on; every port access as (port,
+    value, out, instructions so far, interrupt flag).  The BIOS keyboard
+    (INT 16h) has no key waiting; INT 28h does nothing."""
+
+    def __init__(self, entry, data_seg):
+        self.ports = []
+        self.executed = 0
+        with open(COM, "rb") as f:
+            image = f.read()
+        mu = self.mu = Uc(UC_ARCH_X86, UC_MODE_16)
+        mu.mem_map(0, 0x110000)
+        mu.mem_write(PSP * 16 + 0x100, image)
+        mu.reg_write(UC_X86_REG_CS, PSP)
+        for reg in (UC_X86_REG_DS, UC_X86_REG_ES):
+            mu.reg_write(reg, data_seg)
+        mu.reg_write(UC_X86_REG_SS, STACK_SEG)
+        mu.reg_write(UC_X86_REG_ESP, 0xFFF0 - 4)
+        mu.mem_write(STACK_SEG * 16 + 0xFFF0 - 4, RETURN.to_bytes(4, "little"))   # calll's return
+        mu.reg_write(UC_X86_REG_EFLAGS, 0x0202)
+        mu.hook_add(UC_HOOK_CODE, self.on_code)
+        mu.hook_add(UC_HOOK_INTR, self.on_int)
+        mu.hook_add(UC_HOOK_INSN, self.on_in, None, 1, 0, UC_X86_INS_IN)
+        mu.hook_add(UC_HOOK_INSN, self.on_out, None, 1, 0, UC_X86_INS_OUT)
+        try:
+            mu.emu_start(PSP * 16 + entry, PSP * 16 + RETURN, count=2000000)
+        except UcError as e:
+            raise AssertionError("emulation stopped: %s" % e)
+        self.flags = mu.reg_read(UC_X86_REG_EFLAGS)
+
+    def on_code(self, mu, address, size, _):
+        self.executed += 1
+
+    def on_int(self, mu, intno, _):
+        if intno == 0x28:                   # DOS idle, given while no key waits
+            return
+        if intno != 0x16 or (mu.reg_read(UC_X86_REG_EAX) >> 8) & 0xFF not in (0x01, 0x11):
+            raise AssertionError("INT %02Xh AX=%04X" % (intno, mu.reg_read(UC_X86_REG_EAX) & 0xFFFF))
+        mu.reg_write(UC_X86_REG_EFLAGS, mu.reg_read(UC_X86_REG_EFLAGS) | ZF)
+
+    def record(self, port, value, out):
+        self.ports.append((port, value, out, self.executed, bool(self.mu.reg_read(UC_X86_REG_EFLAGS) & IF)))
+
+    def on_in(self, mu, port, size, _):
+        value = SPEAKER_BEFORE if port == 0x61 else 0xFF
+        self.record(port, value, False)
+        return value
+
+    def on_out(self, mu, port, size, value, _):
+        self.record(port, value & 0xFF, True)
+
+
+class beep(unittest.TestCase):
+    def test_three_tones_each_step_as_long_as_its_delay(self):
+        syms = symbols()
+        b = Beep(syms["_Z4beepv"], PSP + syms["__data_delta"])
+        tones = [(0xFFFF, 1024, 2384), (0xFF3F, 1152, 1872), (0xFFFF, 1024, 2384)]
+        want = []
+        for pattern, _, divisor in tones:
+            want += [(0x43, 0xB6, True), (0x42, divisor & 0xFF, True), (0x42, divisor >> 8, True),
+                     (0x61, SPEAKER_BEFORE, False)]
+            for step in range(17):          # the pattern's two low bits, rotated at each step
+                bits = ((pattern >> step) | (pattern << (16 - step))) & 3
+                want.append((0x61, SPEAKER_BEFORE | bits, True))
+            want.append((0x61, SPEAKER_BEFORE, True))
+        self.assertEqual([p[:3] for p in b.ports], want)
+        self.assertFalse(any(p[4] for p in b.ports), "a port access with interrupts on")
+        self.assertTrue(b.flags & IF, "interrupts on again after the beep")
+        # Between two writes of a step at least one instruction per delay
+        # turn; the speaker's last write follows the 16th step at once.
+        for t, (_, delay, _) in enumerate(tones):
+            writes = [at for port, _, out, at, _ in b.ports[t * 22:(t + 1) * 22] if out and port == 0x61]
+            gaps = [later - earlier for earlier, later in zip(writes[:17], writes[1:17])]
+            self.assertEqual(len(gaps), 16)
+            self.assertTrue(all(g >= delay for g in gaps), "tone %d: steps of %s instructions, delay %d"
+                            % (t + 1, sorted(set(gaps)), delay))
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
