@@ -196,13 +196,13 @@ void resolve(conversion &c, link_ref &l) {
 
 // START.TXT as an index: every document, after it its headings (levels 1
 // to 3), each with its link.
-void build_index(conversion &c, int index, size_t first_input) {
+void build_index(conversion &c, int index, size_t first_input, size_t inputs) {
     document &idx = c.docs[index];
     chunk title;
     title.heading = 1;
     title.lines = {"  Contents", "  \xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"};
     idx.chunks.push_back(title);
-    for (size_t d = first_input; d < c.docs.size(); d++) {
+    for (size_t d = first_input; d < first_input + inputs; d++) {
         const document &doc = c.docs[d];
         size_t h0 = 0;
         std::string name = std::filesystem::path(doc.path).filename().string(), title_text;
@@ -273,7 +273,7 @@ mkhelp_result mkhelp_convert(const std::vector<mkhelp_input> &inputs, const mkhe
         home.doc = start;
         c.docs.back().chunks.push_back(chunk{{"  " + c.add_link(home)}, std::string(), 0, -1});
     }
-    if (options.index) build_index(c, start, first_input);
+    if (options.index) build_index(c, start, first_input, inputs.size());
     for (link_ref &l : c.links) resolve(c, l);
     for (size_t d = 0; d < c.docs.size(); d++) paginate(c, (int)d);
     for (size_t d = 0; d < c.docs.size(); d++) {
