@@ -26,7 +26,7 @@ static const char usage[] =
     "upper case, letters, digits, - and _ only, cut to 8 (README.md is\n"
     "README.TXT); a name already taken, in the order of the FILEs, gets a\n"
     "number (README1.TXT).  HELP.TXT (F1) is a page of keys written by mkhelp\n"
-    "unless a FILE is named HELP.  A document longer than a part (360 lines,\n"
+    "unless a FILE is named help.md.  A document longer than a part (360 lines,\n"
     "the last a link can reach, and under 20,000 bytes) is split before a\n"
     "heading, else between blocks, into NAME2.TXT, NAME3.TXT ... with links\n"
     "to the previous and next part.\n"
@@ -138,14 +138,18 @@ int main(int argc, char **argv) {
     for (const std::string &rep : r.reports) fprintf(stderr, "%s\n", rep.c_str());
     std::error_code ec;
     fs::create_directories(dir, ec);
+    if (ec || !fs::is_directory(dir)) {
+        fprintf(stderr, "mkhelp: cannot make the directory %s: %s\n", dir.c_str(),
+                ec ? ec.message().c_str() : "a file of that name is there");
+        return 1;
+    }
     for (const mkhelp_file &f : r.files) {
         std::string path = (fs::path(dir) / f.name).string();
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(f.bytes.data(), (std::streamsize)f.bytes.size());
         out.close();
         if (!out) {
-            fprintf(stderr, "mkhelp: cannot write %s: %s\n", path.c_str(),
-                    ec ? ec.message().c_str() : strerror(errno));
+            fprintf(stderr, "mkhelp: cannot write %s: %s\n", path.c_str(), strerror(errno));
             return 1;
         }
     }
