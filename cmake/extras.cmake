@@ -11,6 +11,11 @@ if(TARGET test_fuzz_regressions)
     tests/fuzz/fuzz_mkscreen.cpp tests/fuzz/mkscreen_entry.cpp tests/fuzz/fuzz_termkeys.cpp
     tools/helpcheck/check.cpp tools/helpcheck/hostpath.cpp tools/term/keys.cpp)
   target_link_libraries(test_fuzz_regressions pophelp_tools_common)
+  if(TARGET mkhelp_lib)
+    target_sources(test_fuzz_regressions PRIVATE tests/fuzz/fuzz_mkhelp.cpp)
+    target_link_libraries(test_fuzz_regressions mkhelp_lib)
+    target_compile_definitions(test_fuzz_regressions PRIVATE POPHELP_FUZZ_MKHELP)
+  endif()
 endif()
 # POPCFG's entry has DOS file calls of its own: a test program apart.
 add_executable(test_fuzz_popcfg tests/fuzz/replay_popcfg.cpp tests/fuzz/fuzz_popcfg.cpp
@@ -25,7 +30,7 @@ set_tests_properties(test_fuzz_popcfg PROPERTIES ENVIRONMENT "POPHELP_SOURCE=${C
 # The short runs.  fuzz_build compiles the targets with clang (skipped when
 # clang++ is missing); then fuzz_document, fuzz_screen and fuzz_keys run
 # about 20 s each, side by side with the other tests, and fuzz_tools the
-# five others one after another, 3 s each (one core, about 20 s).
+# six others one after another, 3 s each (one core, about 25 s).
 set(FUZZ_DIR ${CMAKE_BINARY_DIR}/fuzz)
 set(FUZZ_ENV "")
 if(POPHELP_ALLOW_MISSING)
@@ -40,7 +45,7 @@ foreach(t document screen keys)
     FIXTURES_REQUIRED fuzz_targets)
 endforeach()
 add_test(NAME fuzz_tools COMMAND sh ${CMAKE_SOURCE_DIR}/tests/fuzz/run.sh 3 ${FUZZ_DIR}
-         capture popcfg helpcheck mkscreen termkeys)
+         capture popcfg helpcheck mkscreen termkeys mkhelp)
 set_tests_properties(fuzz_tools PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600
   FIXTURES_REQUIRED fuzz_targets)
 

@@ -53,6 +53,13 @@ TEST(fuzz_replay, terminal_bytes_make_the_same_keys_however_read) {
     EXPECT_GT(replay("termkeys", fuzz_termkeys), 0) << "no seeds found under " << source_dir();
 }
 
+#ifdef POPHELP_FUZZ_MKHELP
+TEST(fuzz_replay, markdown_becomes_a_help_set_helpcheck_passes) {
+    EXPECT_GT(replay("mkhelp", fuzz_mkhelp), 0) << "no seeds found under " << source_dir();
+    EXPECT_EQ(fuzz_mkhelp(nullptr, 0), 0);
+}
+#endif
+
 // The empty input of each target: an empty document, a blank page, no keys,
 // a blank application screen, no help set, an empty description, no bytes.
 TEST(fuzz_replay, empty_inputs) {

@@ -340,6 +340,47 @@ TEST(helpcheck, the_starter_set_is_clean_and_its_help_page_stands_alone) {
 }
 
 // ---------------------------------------------------------------- the README's sizes
+// ---------------------------------------------------------------- mkhelp
+// What goes wrong on the command line: one line that says what, exit code
+// 1, and no help set written.
+TEST(mkhelp, refusals_say_what_and_write_nothing) {
+    if (!exists(build_dir() + "/tools/mkhelp/mkhelp"))
+        GTEST_SKIP() << "mkhelp is not built: install libcmark-gfm-dev and libcmark-gfm-extensions-dev";
+    std::string dir = temp_dir(), out = dir + "/out";
+    write_file(dir, "a.md", "# A\n");
+    write_file(dir, "file", "");
+    struct row {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const row cases[] = {
+        {{}, "usage: mkhelp [-o DIR] [--index] [--marks XY] FILE.md...\n"},
+        {{"-o", out, dir + "/none.md"}, "mkhelp: cannot read " + dir + "/none.md: No such file or directory\n"},
+        {{"-o", out, dir}, "mkhelp: cannot read " + dir + ": it is a directory\n"},
+        {{"-o", dir + "/file/sub", dir + "/a.md"}, "mkhelp: cannot make the directory " + dir + "/file/sub: Not a directory\n"},
+        {{"-o", dir + "/file", dir + "/a.md"}, "mkhelp: cannot make the directory " + dir + "/file: Not a directory\n"},
+        {{"-o", out, "--marks", "<<", dir + "/a.md"}, "mkhelp: --marks <<: two different characters"},
+        {{"-o", out, "--marks", "AB", dir + "/a.md"}, "mkhelp: --marks AB: two different characters"},
+        {{"-o", out, "--bogus", dir + "/a.md"}, "mkhelp: unknown option --bogus (mkhelp --help tells more)\n"},
+        {{"-o"}, "mkhelp: -o needs a value (mkhelp --help tells more)\n"},
+    };
+    for (const row &r : cases) {
+        std::string cmd = build_dir() + "/tools/mkhelp/mkhelp";
+        for (const std::string &a : r.args) cmd += " '" + a + "'";
+        cmd += " >" + dir + "/stdout 2>" + dir + "/stderr";
+        int status = system(cmd.c_str());
+        std::string err = slurp(dir + "/stderr");
+        EXPECT_EQ(WEXITSTATUS(status), 1) << cmd;
+        EXPECT_EQ(err.compare(0, r.says.size(), r.says), 0) << cmd << "\n" << err;
+        EXPECT_EQ(slurp(dir + "/stdout"), "");
+        EXPECT_FALSE(exists(out + "/START.TXT")) << cmd;
+    }
+    run_result ok = run_tool("mkhelp", {"-o", out, "--marks", "3C,3E", dir + "/a.md"});
+    EXPECT_EQ(ok.code, 0) << ok.err;
+    EXPECT_EQ(slurp(out + "/START.TXT"), "  A\r\n  \xCD\r\n");
+    EXPECT_TRUE(exists(out + "/HELP.TXT"));
+}
+
 // tools/readme_sizes.sh puts make bench's table between its two marker lines
 // with the commit it was measured on, and leaves every other byte as it was.
 TEST(readme_sizes, the_table_between_the_markers_and_nothing_else) {

@@ -20,6 +20,9 @@ have valgrind || need="$need valgrind"
 # the processor-check test runs the start-up code in a CPU emulator
 [ -x /usr/bin/python3 ] && /usr/bin/python3 -c "import unicorn" 2>/dev/null || need="$need python3-unicorn"
 have zip     || need="$need zip"
+# mkhelp reads Markdown with GitHub's own parser
+[ -f /usr/include/cmark-gfm.h ] || need="$need libcmark-gfm-dev"
+[ -f /usr/include/cmark-gfm-core-extensions.h ] || need="$need libcmark-gfm-extensions-dev"
 # screenshots go through ImageMagick; a bare `convert` on PATH may be something else
 if have dpkg; then dpkg -s imagemagick >/dev/null 2>&1 || need="$need imagemagick"; fi
 [ -z "$need" ] && exit 0

@@ -16,6 +16,7 @@ int fuzz_helpcheck(const uint8_t *data, size_t size);
 int fuzz_mkscreen(const uint8_t *data, size_t size);
 int fuzz_termkeys(const uint8_t *data, size_t size);
 int fuzz_popcfg(const uint8_t *data, size_t size);
+int fuzz_mkhelp(const uint8_t *data, size_t size);
 
 namespace fuzz {
 

@@ -5,19 +5,21 @@
 # case of tests/test_fuzz_regressions.cpp.
 # Usage: run.sh [SECONDS] [DIR] [TARGET...]; exits 77 (skipped) without
 # clang++.  Without TARGET it builds and runs them all; with TARGETs
-# (document, screen, keys, capture, popcfg, helpcheck, mkscreen, termkeys)
+# (document, screen, keys, capture, popcfg, helpcheck, mkscreen, termkeys,
+# mkhelp)
 # it runs those from the build already in DIR, so several runs can go at
 # once after one build.sh.
 here=$(cd "$(dirname "$0")" && pwd)
 secs=${1:-${FUZZ_SECONDS:-300}}
 out=${2:-$here/../../build/fuzz}
 if [ $# -le 2 ]; then
-    set -- document screen keys capture popcfg helpcheck mkscreen termkeys
+    set -- document screen keys capture popcfg helpcheck mkscreen termkeys mkhelp
     sh "$here/build.sh" "$out" || exit $?
 else
     shift 2
     for t in "$@"; do
         [ -x "$out/fuzz_$t" ] && continue
+        [ $t = mkhelp ] && [ ! -f /usr/include/cmark-gfm.h ] && continue   # said below
         command -v clang++ >/dev/null 2>&1 || { echo "clang++ not found: skipped"; exit 77; }
         echo "no fuzz target $out/fuzz_$t (tests/fuzz/build.sh builds it)" >&2
         exit 1
@@ -26,6 +28,10 @@ fi
 mkdir -p "$out/crashes"
 failed=""
 for t in "$@"; do
+    if [ ! -x "$out/fuzz_$t" ]; then
+        echo "fuzz_$t: not built (install libcmark-gfm-dev and libcmark-gfm-extensions-dev): skipped"
+        continue
+    fi
     mkdir -p "$out/corpus/$t"
     dict=""
     [ -f "$here/$t.dict" ] && dict="-dict=$here/$t.dict"

@@ -1,0 +1,158 @@
+// mkhelp: a PopHelp help set from a project's Markdown documents.
+#include "tools/mkhelp/mkhelp.h"
+#include "tools/common/cp437.h"
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+static const char usage[] =
+    "usage: mkhelp [-o DIR] [--index] [--marks XY] FILE.md...\n"
+    "Turns Markdown documents (as GitHub reads them) into a PopHelp help set\n"
+    "in DIR (default: help, made if missing; files of the same names there\n"
+    "are replaced, others left alone).\n"
+    "\n"
+    "  -o DIR      where the help set goes\n"
+    "  --index     START.TXT lists every document and its headings (levels\n"
+    "              1-3), each with its link; without it START.TXT is the\n"
+    "              first FILE\n"
+    "  --marks XY  the link marks of the POPHELP.COM that will show the set\n"
+    "              (POPCFG MARKS=), as two characters or two hex bytes\n"
+    "              (3C,3E); < and > unless given\n"
+    "\n"
+    "Each FILE becomes one document named from its base name, in 8.3 form:\n"
+    "upper case, letters, digits, - and _ only, cut to 8 (README.md is\n"
+    "README.TXT); a name already taken, in the order of the FILEs, gets a\n"
+    "number (README1.TXT).  HELP.TXT (F1) is a page of keys written by mkhelp\n"
+    "unless a FILE is named help.md.  A document longer than a part (360 lines,\n"
+    "the last a link can reach, and under 20,000 bytes) is split before a\n"
+    "heading, else between blocks, into NAME2.TXT, NAME3.TXT ... with links\n"
+    "to the previous and next part.\n"
+    "\n"
+    "The page: text wrapped to 78 columns after a margin of 2; a level 1\n"
+    "heading underlined with a double line and begun on a new page (24\n"
+    "lines), level 2 with a single line; no heading is left at the foot of a\n"
+    "page without its first lines.  Lists with bullets or numbers, code\n"
+    "indented and as written (a line past 255 columns continues on the next),\n"
+    "tables in box lines (wider than 78 only when they must be), block\n"
+    "quotes behind a bar, images as [image: their text].\n"
+    "\n"
+    "Links: to another FILE, \"text <NAME.TXT>\"; to a heading (#anchor,\n"
+    "other.md#anchor, GitHub's anchors), \"text <NAME.TXT page line>\".  Any\n"
+    "other link shows its address as text: \"text (https://...)\".  An open\n"
+    "mark in the text shows as \xC2\xAB (and the close mark after it as \xC2\xBB), so no text\n"
+    "becomes a link: #include <stdio.h> reads #include \xC2\xABstdio.h\xC2\xBB.\n"
+    "\n"
+    "Characters: curly quotes become straight ones, dashes - and --, the\n"
+    "ellipsis ..., a non-breaking space a blank; letters of the PC character\n"
+    "set stay.  Any other character becomes ? and is reported on stderr as\n"
+    "FILE:LINE: character U+XXXX has no equivalent in the PC character set\n"
+    "(as are links to a heading that is not there, and cut code lines).\n"
+    "Reports leave the exit code 0: the help set is written and complete.\n"
+    "Exit code 1 when a FILE cannot be read, DIR cannot be written, or the\n"
+    "arguments are wrong.  Check the result with helpcheck DIR.\n";
+
+static int wrong(const char *what) {
+    fprintf(stderr, "mkhelp: %s (mkhelp --help tells more)\n", what);
+    return 1;
+}
+
+static int hex(char c) {
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+}
+
+// MARKS as two characters (UTF-8, in the PC set) or two hex bytes.
+static bool parse_marks(const std::string &arg, uint8_t &open, uint8_t &close) {
+    int v[2];
+    if (arg.size() == 5 && arg[2] == ',') {
+        for (int i = 0; i < 2; i++) {
+            int hi = hex(arg[i * 3]), lo = hex(arg[i * 3 + 1]);
+            if (hi < 0 || lo < 0) return false;
+            v[i] = hi * 16 + lo;
+        }
+    } else {
+        size_t pos = 0;
+        for (int i = 0; i < 2; i++) {
+            if (pos >= arg.size()) return false;
+            long u = decode_utf8(arg, pos);
+            v[i] = u < 0 ? -1 : unicode_to_cp437((char32_t)u);
+            if (v[i] < 0) return false;
+        }
+        if (pos != arg.size()) return false;
+    }
+    // Marks inside a link's name or numbers would break the links written.
+    for (int m : v)
+        if (m <= 0x20 || isalnum(m) || strchr("._-", m)) return false;
+    if (v[0] == v[1]) return false;
+    open = (uint8_t)v[0];
+    close = (uint8_t)v[1];
+    return true;
+}
+
+int main(int argc, char **argv) {
+    namespace fs = std::filesystem;
+    mkhelp_options options;
+    std::string dir = "help";
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; i++) {
+        std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            fputs(usage, stdout);
+            return 0;
+        } else if (a == "-o" || a == "--marks") {
+            if (i + 1 >= argc) return wrong((a + " needs a value").c_str());
+            std::string v = argv[++i];
+            if (a == "-o") {
+                dir = v;
+            } else if (!parse_marks(v, options.open, options.close)) {
+                return wrong(("--marks " + v + ": two different characters of the PC set, no blank,"
+                              " letter, digit, '.', '-' or '_' (as in [] or 3C,3E)").c_str());
+            }
+        } else if (a == "--index") {
+            options.index = true;
+        } else if (a.size() > 1 && a[0] == '-') {
+            return wrong(("unknown option " + a).c_str());
+        } else {
+            files.push_back(a);
+        }
+    }
+    if (files.empty()) {
+        fputs(usage, stderr);
+        return 1;
+    }
+    std::vector<mkhelp_input> inputs;
+    for (const std::string &f : files) {
+        std::ifstream in(f, std::ios::binary);
+        std::stringstream s;
+        if (in) s << in.rdbuf();
+        if (!in || fs::is_directory(f)) {
+            fprintf(stderr, "mkhelp: cannot read %s: %s\n", f.c_str(),
+                    fs::is_directory(f) ? "it is a directory" : strerror(errno));
+            return 1;
+        }
+        inputs.push_back({f, s.str()});
+    }
+    mkhelp_result r = mkhelp_convert(inputs, options);
+    for (const std::string &rep : r.reports) fprintf(stderr, "%s\n", rep.c_str());
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec || !fs::is_directory(dir)) {
+        fprintf(stderr, "mkhelp: cannot make the directory %s: %s\n", dir.c_str(),
+                ec ? ec.message().c_str() : "a file of that name is there");
+        return 1;
+    }
+    for (const mkhelp_file &f : r.files) {
+        std::string path = (fs::path(dir) / f.name).string();
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(f.bytes.data(), (std::streamsize)f.bytes.size());
+        out.close();
+        if (!out) {
+            fprintf(stderr, "mkhelp: cannot write %s: %s\n", path.c_str(), strerror(errno));
+            return 1;
+        }
+    }
+    fprintf(stderr, "mkhelp: %zu files in %s\n", r.files.size(), dir.c_str());
+    return 0;
+}
