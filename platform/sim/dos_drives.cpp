@@ -3,6 +3,7 @@
 #include "platform/sim/internal.h"
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unordered_map>
 
 struct drive_state {
     bool mapped;
@@ -12,8 +13,17 @@ struct drive_state {
 static drive_state drives[26];
 static int cur_drive;                // 0 = A:
 
+bool sim_cache_lookups;
+struct found_entry {
+    bool found, is_dir;
+    std::string host;
+};
+static std::unordered_map<std::string, found_entry> found_before;
+
 void sim_reset_drives() {
     for (auto &d : drives) d = drive_state{};
+    sim_cache_lookups = false;
+    found_before.clear();
     cur_drive = 2;                   // C:, mapped or not
 }
 
@@ -94,7 +104,25 @@ static bool short_name(const std::string &host) {
 // Finds the host entry for each component, ignoring case.  An entry
 // named exactly as DOS spells the component is taken without reading the
 // directory: the usual case, and the fuzz targets open files all the time.
+static bool look_up_host(const sim_path &p, std::string &host, bool &is_dir);
+
 bool sim_host_lookup(const sim_path &p, std::string &host, bool &is_dir) {
+    if (!sim_cache_lookups) return look_up_host(p, host, is_dir);
+    std::string key = drives[p.drive].root;
+    for (const std::string &name : p.dirs) key += "\\" + name;
+    auto it = found_before.find(key);
+    if (it == found_before.end()) {
+        found_entry e;
+        e.is_dir = false;
+        e.found = look_up_host(p, e.host, e.is_dir);
+        it = found_before.emplace(key, e).first;
+    }
+    host = it->second.host;
+    is_dir = it->second.is_dir;
+    return it->second.found;
+}
+
+static bool look_up_host(const sim_path &p, std::string &host, bool &is_dir) {
     host = drives[p.drive].root;
     struct stat st;
     bool stated = false;                 // st is the last component's
@@ -133,6 +161,7 @@ void sim_map_drive(char letter, const std::string &host_root) {
     d.mapped = true;
     d.root = host_root;
     d.cwd.clear();
+    found_before.clear();
 }
 
 void sim_set_current(char letter, const std::string &dir) {

@@ -40,6 +40,10 @@ extern std::string sim_console;           // all text printed through 09h, witho
 // as DOS reads them (sim_dos_name) against host names without regard to
 // case; CON, NUL, PRN and LPT1 are character devices.
 void sim_map_drive(char letter, const std::string &host_root);
+// Host files found once are found again without asking the host, until the
+// next sim_reset or sim_map_drive: for runs whose host files stay as they
+// are (the fuzz targets), never for tests that change them under DOS.
+extern bool sim_cache_lookups;
 void sim_set_current(char letter, const std::string &dir);  // current drive and its directory ("" = root, "HELP\\SUB")
 char sim_current_drive();                  // 'A' + 19h's answer
 std::string sim_drive_dir(char letter);    // that drive's current directory, as 47h gives it

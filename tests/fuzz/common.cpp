@@ -84,6 +84,7 @@ static void answer_boxes() {
 void boot() {
     sim_reset();
     sim_map_drive('C', root());
+    sim_cache_lookups = true;            // the files stay as written until the next boot
     sim_set_current('C', "");
     apply_config();
     detect_adapter();
