@@ -19,7 +19,7 @@ std::string lines(int from, int count, const char *extra) {
     std::string s;
     for (int i = from; i < from + count; i++) {
         char buf[96];
-        snprintf(buf, sizeof buf, "Line %d of the text%s\r\n", i, (i % 7 == 3) ? extra : "");
+        snprintf(buf, sizeof buf, "Line %d%s\r\n", i, (i % 7 == 3) ? extra : "");
         s += buf;
     }
     return s;
