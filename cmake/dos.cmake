@@ -113,6 +113,8 @@ endfunction()
 # naming that limit.
 if(DOSBOX AND Python3_FOUND)
   dos_python_tests(dosbox PROPERTIES TIMEOUT 900)
+  # The scenario on a help set made by mkhelp is skipped without mkhelp.
+  set_tests_properties(dosbox_scen_mkhelp PROPERTIES SKIP_RETURN_CODE 77)
 endif()
 
 # ------------------------------------------------------------ real-DOS tests

@@ -17,9 +17,10 @@ APP_LINK = (10, 30, "<HELP.TXT>", 0x4F)
 
 
 # ---------------------------------------------------------------- help documents
-def doc_lines(name):
-    """The lines of a help-set text document, as the loader splits them."""
-    with open(os.path.join(HELP_SET, *name.split("\\")), "rb") as f:
+def doc_lines(name, help_set=HELP_SET):
+    """The lines of a text document of help_set (the scenarios' own unless
+    given), as the loader splits them."""
+    with open(os.path.join(help_set, *name.split("\\")), "rb") as f:
         data = f.read().decode("latin-1")
     return data.replace("\r\n", "\n").split("\n")[:-1]
 

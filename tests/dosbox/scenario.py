@@ -41,18 +41,19 @@ class Scenario(unittest.TestCase):
     def setUpClass(cls):
         cls.glyphs = screen.load_glyphs()
 
-    def session(self, commands, limit=150, programs=PROGRAMS, umb=False):
+    def session(self, commands, limit=150, programs=PROGRAMS, umb=False, help_set=HELP_SET):
         """C:\\ with PopHelp, TESTAPP and MCBWALK (or programs), the help set
-        in C:\\HELP; runs the commands and waits for the prompt after them.
-        limit: the seconds DOSBox may run, to fit the test on a loaded
-        machine; umb: upper memory, for LH."""
+        (scenario_help/ unless help_set names another directory) in C:\\HELP;
+        runs the commands and waits for the prompt after them.  limit: the
+        seconds DOSBox may run, to fit the test on a loaded machine; umb:
+        upper memory, for LH."""
         s = screen.Interactive(limit=limit, umb=umb)
         self.addCleanup(s.quit)
         for name in programs:
             s.put_file(name, dos_program(name))
-        for top, _, files in os.walk(HELP_SET):
+        for top, _, files in os.walk(help_set):
             for f in files:
-                rel = os.path.relpath(os.path.join(top, f), HELP_SET)
+                rel = os.path.relpath(os.path.join(top, f), help_set)
                 s.put_file("HELP/" + rel, os.path.join(top, f))
         s.put("NOSTART/README.TXT", "no start document here\r\n")
         self.s = s
