@@ -9,27 +9,14 @@ cannot be timed here, but its turns can be counted: a step of N delay
 turns costs at least N instructions between two writes.  Interrupts stay
 off while the tone sounds and are on again after it.
 """
-import os
-import subprocess
 import unittest
 
-from unicorn import Uc, UC_ARCH_X86, UC_MODE_16, UC_HOOK_CODE, UC_HOOK_INSN, UC_HOOK_INTR, UcError
-from unicorn.x86_const import (UC_X86_INS_IN, UC_X86_INS_OUT, UC_X86_REG_CS, UC_X86_REG_DS,
-                               UC_X86_REG_EAX, UC_X86_REG_EFLAGS,
-                               UC_X86_REG_ES, UC_X86_REG_ESP, UC_X86_REG_SS)
+from unicorn import UC_HOOK_CODE, UC_HOOK_INSN, UC_HOOK_INTR
+from unicorn.x86_const import UC_X86_INS_IN, UC_X86_INS_OUT, UC_X86_REG_EAX, UC_X86_REG_EFLAGS
 
-DOS = os.environ.get("POPHELP_DOS", "build/dos")
-COM = os.path.join(DOS, "POPHELP.COM")
-PSP = 0x1000
-STACK_SEG = 0x3000
-RETURN = 0x0000                 # PSP:0000, where the emulation stops
-IF, ZF = 0x0200, 0x0040
+from program import IF, ZF, call, function
+
 SPEAKER_BEFORE = 0x30           # what port 61h reads: timer gate and speaker off
-
-
-def symbols():
-    out = subprocess.run(["nm", COM + ".elf"], capture_output=True, text=True, check=True).stdout
-    return {f[2]: int(f[0], 16) for f in (line.split() for line in out.splitlines()) if len(f) == 3}
 
 
 class Beep:
@@ -37,29 +24,15 @@ class Beep:
     value, out, instructions so far, interrupt flag).  The BIOS keyboard
     (INT 16h) has no key waiting; INT 28h does nothing."""
 
-    def __init__(self, entry, data_seg):
+    def __init__(self):
         self.ports = []
         self.executed = 0
-        with open(COM, "rb") as f:
-            image = f.read()
-        mu = self.mu = Uc(UC_ARCH_X86, UC_MODE_16)
-        mu.mem_map(0, 0x110000)
-        mu.mem_write(PSP * 16 + 0x100, image)
-        mu.reg_write(UC_X86_REG_CS, PSP)
-        for reg in (UC_X86_REG_DS, UC_X86_REG_ES):
-            mu.reg_write(reg, data_seg)
-        mu.reg_write(UC_X86_REG_SS, STACK_SEG)
-        mu.reg_write(UC_X86_REG_ESP, 0xFFF0 - 4)
-        mu.mem_write(STACK_SEG * 16 + 0xFFF0 - 4, RETURN.to_bytes(4, "little"))   # calll's return
-        mu.reg_write(UC_X86_REG_EFLAGS, 0x0202)
+        mu = self.mu = function(0x0202)
         mu.hook_add(UC_HOOK_CODE, self.on_code)
         mu.hook_add(UC_HOOK_INTR, self.on_int)
         mu.hook_add(UC_HOOK_INSN, self.on_in, None, 1, 0, UC_X86_INS_IN)
         mu.hook_add(UC_HOOK_INSN, self.on_out, None, 1, 0, UC_X86_INS_OUT)
-        try:
-            mu.emu_start(PSP * 16 + entry, PSP * 16 + RETURN, count=2000000)
-        except UcError as e:
-            raise AssertionError("emulation stopped: %s" % e)
+        call(mu, "_Z4beepv", 2000000)
         self.flags = mu.reg_read(UC_X86_REG_EFLAGS)
 
     def on_code(self, mu, address, size, _):
@@ -86,8 +59,7 @@ class Beep:
 
 class beep(unittest.TestCase):
     def test_three_tones_each_step_as_long_as_its_delay(self):
-        syms = symbols()
-        b = Beep(syms["_Z4beepv"], PSP + syms["__data_delta"])
+        b = Beep()
         tones = [(0xFFFF, 1024, 2384), (0xFF3F, 1152, 1872), (0xFFFF, 1024, 2384)]
         want = []
         for pattern, _, divisor in tones:

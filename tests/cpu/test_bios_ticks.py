@@ -8,26 +8,14 @@ word + 1).  Whatever the timing, the count read must be one the BIOS held,
 the one before that tick or the one after it; and the caller's interrupt
 flag comes back as it was.
 """
-import os
-import subprocess
 import unittest
 
-from unicorn import Uc, UC_ARCH_X86, UC_MODE_16, UC_HOOK_CODE, UC_HOOK_MEM_READ, UcError
-from unicorn.x86_const import (UC_X86_REG_CS, UC_X86_REG_DS, UC_X86_REG_EAX, UC_X86_REG_EFLAGS,
-                               UC_X86_REG_ES, UC_X86_REG_ESP, UC_X86_REG_SS)
+from unicorn import UC_HOOK_CODE, UC_HOOK_MEM_READ
+from unicorn.x86_const import UC_X86_REG_EAX, UC_X86_REG_EFLAGS
 
-DOS = os.environ.get("POPHELP_DOS", "build/dos")
-COM = os.path.join(DOS, "POPHELP.COM")
-PSP = 0x1000
-STACK_SEG = 0x3000
-RETURN = 0x0000                 # PSP:0000, where the emulation stops
+from program import IF, call, function
+
 COUNT_LO, COUNT_HI = 0x46C, 0x46E
-IF = 0x0200
-
-
-def symbols():
-    out = subprocess.run(["nm", COM + ".elf"], capture_output=True, text=True, check=True).stdout
-    return {f[2]: int(f[0], 16) for f in (line.split() for line in out.splitlines()) if len(f) == 3}
 
 
 class Read:
@@ -35,29 +23,15 @@ class Read:
     interrupt flag; the tick (count + 1) fires between the two word reads
     if interrupts are enabled then."""
 
-    def __init__(self, entry, data_seg, before, flags):
+    def __init__(self, before, flags):
         self.read = set()          # the words of the count read so far
         self.ticked = False
         self.after = before + 1
-        with open(COM, "rb") as f:
-            image = f.read()
-        mu = self.mu = Uc(UC_ARCH_X86, UC_MODE_16)
-        mu.mem_map(0, 0x110000)
-        mu.mem_write(PSP * 16 + 0x100, image)
+        mu = self.mu = function(flags)
         mu.mem_write(COUNT_LO, before.to_bytes(4, "little"))
-        mu.reg_write(UC_X86_REG_CS, PSP)
-        for reg in (UC_X86_REG_DS, UC_X86_REG_ES):
-            mu.reg_write(reg, data_seg)
-        mu.reg_write(UC_X86_REG_SS, STACK_SEG)
-        mu.reg_write(UC_X86_REG_ESP, 0xFFF0 - 4)
-        mu.mem_write(STACK_SEG * 16 + 0xFFF0 - 4, RETURN.to_bytes(4, "little"))   # calll's return
-        mu.reg_write(UC_X86_REG_EFLAGS, flags)
         mu.hook_add(UC_HOOK_MEM_READ, self.on_read, begin=COUNT_LO, end=COUNT_HI + 1)
         mu.hook_add(UC_HOOK_CODE, self.on_code)
-        try:
-            mu.emu_start(PSP * 16 + entry, PSP * 16 + RETURN, count=1000)
-        except UcError as e:
-            raise AssertionError("emulation stopped: %s" % e)
+        call(mu, "_Z10bios_ticksv", 1000)
         self.returned = mu.reg_read(UC_X86_REG_EAX) & 0xFFFFFFFF
         self.flags = mu.reg_read(UC_X86_REG_EFLAGS)
 
@@ -73,8 +47,6 @@ class Read:
 
 class bios_ticks(unittest.TestCase):
     def test_a_tick_between_the_two_reads_gives_no_count_the_bios_never_held(self):
-        syms = symbols()
-        entry, data_seg = syms["_Z10bios_ticksv"], PSP + syms["__data_delta"]
         cases = [  # count before the tick, caller's flags
             (0x0001FFFF, 0x0202),
             (0x0001FFFF, 0x0002),
@@ -82,7 +54,7 @@ class bios_ticks(unittest.TestCase):
         ]
         for before, flags in cases:
             with self.subTest(count=hex(before), flags=hex(flags)):
-                r = Read(entry, data_seg, before, flags)
+                r = Read(before, flags)
                 self.assertEqual(r.read, {COUNT_LO, COUNT_HI}, "both words of the count read")
                 self.assertIn(r.returned, (before, before + 1),
                               "read 0x%08X: not a count the BIOS held" % r.returned)

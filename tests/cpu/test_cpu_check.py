@@ -6,9 +6,6 @@ or an 80386 (free).  Every instruction executed before the processor is known
 must be an 8086 instruction; on the older two the program prints its message
 and ends with exit code 1, on the 80386 it goes on into its 32-bit start-up.
 """
-import os
-import subprocess
-import sys
 import unittest
 
 from unicorn import Uc, UC_ARCH_X86, UC_MODE_16, UC_HOOK_CODE, UC_HOOK_INTR, UcError
@@ -16,9 +13,7 @@ from unicorn.x86_const import (UC_X86_REG_AX, UC_X86_REG_CS, UC_X86_REG_DS, UC_X
                                UC_X86_REG_EFLAGS, UC_X86_REG_ES, UC_X86_REG_IP, UC_X86_REG_SP,
                                UC_X86_REG_SS)
 
-DOS = os.environ.get("POPHELP_DOS", "build/dos")
-COM = os.path.join(DOS, "POPHELP.COM")
-PSP = 0x1000
+from program import COM, PSP, image, symbols
 
 # First opcode bytes that an 8086 does not know: 0Fh (two-byte opcodes),
 # 60h-6Fh (PUSHA, POPA, BOUND, ARPL, FS:, GS:, the operand and address size
@@ -29,12 +24,10 @@ PREFIXES = {0x26, 0x2E, 0x36, 0x3E, 0xF0, 0xF2, 0xF3}
 
 
 def symbol(name):
-    out = subprocess.run(["nm", COM + ".elf"], capture_output=True, text=True, check=True).stdout
-    for line in out.splitlines():
-        parts = line.split()
-        if len(parts) == 3 and parts[2] == name:
-            return int(parts[0], 16)
-    raise AssertionError(name + " not found in " + COM + ".elf")
+    syms = symbols()
+    if name not in syms:
+        raise AssertionError(name + " not found in " + COM + ".elf")
+    return syms[name]
 
 
 class Run:
@@ -47,12 +40,10 @@ class Run:
         self.foreign = []          # (ip, bytes) of instructions an 8086 would not run
         self.after_popf = False
         self.reached = set()
-        with open(COM, "rb") as f:
-            image = f.read()
         mu = self.mu = Uc(UC_ARCH_X86, UC_MODE_16)
         mu.mem_map(0, 0x110000)
         mu.mem_write(PSP * 16, b"\xcd\x20" + bytes(0xFE))
-        mu.mem_write(PSP * 16 + 0x100, image)
+        mu.mem_write(PSP * 16 + 0x100, image())
         for reg in (UC_X86_REG_CS, UC_X86_REG_DS, UC_X86_REG_ES, UC_X86_REG_SS):
             mu.reg_write(reg, PSP)
         mu.reg_write(UC_X86_REG_SP, 0xFFFE)

@@ -14,28 +14,15 @@ project=$(cd "$(dirname "$0")/../mkhelp/project" && pwd)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/pophelp-mkhelp-XXXXXX")
 session="pophelp-mkhelp-$$"
-tmux() { command tmux -S "$work/tmux" "$@"; }
-tmux start-server \; set-option -g exit-empty off
-trap 'tmux kill-server 2>/dev/null; rm -rf "$work"' EXIT
-fail() { echo "FAIL: $1" >&2; echo "--- screen:" >&2; cat "$work/screen" >&2; exit 1; }
+# -e: with the colours, to tell the highlighted line (the selection colour,
+# red background: SGR 41) from the page (blue: 44).
+capture_opts=-e
+. "$(dirname "$0")/tmux.sh"
 
 "$mkhelp" -o "$work/help" "$project/README.md" "$project/docs/install.md" "$project/docs/guide.md" \
     2>/dev/null || { echo "FAIL: mkhelp exit code $?" >&2; exit 1; }
 
 tmux new-session -d -s "$session" -x 80 -y 25 "'$term' '$work/help'; echo \"EXIT:\$?\"; sleep 30"
-# -e: with the colours, to tell the highlighted line (the selection colour,
-# red background: SGR 41) from the page (blue: 44).
-capture() { tmux capture-pane -p -e -J -t "$session" > "$work/screen"; }
-wait_row() {
-    n=0
-    while [ $n -lt 300 ]; do
-        capture
-        sed -n "$1p" "$work/screen" | grep -q -- "$2" && return 0
-        sleep 0.1; n=$((n + 1))
-    done
-    fail "row $1 never showed '$2'"
-}
-key() { tmux send-keys -t "$session" "$@"; }
 esc=$(printf '\033')
 selected="${esc}\[[0-9;]*m${esc}\[41m"     # what the terminal edition writes before a highlighted run
 

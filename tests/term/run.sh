@@ -11,13 +11,7 @@ command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit
 work=$(mktemp -d "${TMPDIR:-/tmp}/pophelp-term-XXXXXX")
 session="pophelp-term-$$"
 small="pophelp-term-small-$$"
-# A tmux server of our own, kept up between sessions: with the shared one, a
-# session started just as another test's last session ends meets a server on
-# its way out ("server exited unexpectedly").
-tmux() { command tmux -S "$work/tmux" "$@"; }   # the socket goes with $work
-tmux start-server \; set-option -g exit-empty off
-trap 'tmux kill-server 2>/dev/null; rm -rf "$work"' EXIT
-fail() { echo "FAIL: $1" >&2; echo "--- screen:" >&2; cat "$work/screen" >&2; exit 1; }
+. "$(dirname "$0")/tmux.sh"
 
 # A help set of its own: a 30-line index with two links, and their targets.
 mkdir "$work/help"
@@ -58,18 +52,6 @@ tmux kill-session -t "$small" 2>/dev/null
 tmux new-session -d -s "$session" -x 80 -y 25 \
     "'$term' --print '$work/printer' '$work/help'; echo \"EXIT:\$?\"; sleep 30"
 
-capture() { tmux capture-pane -p -J -t "$session" > "$work/screen"; }   # -J: a long line in one
-# Waits until line $1 of the screen holds $2 (a grep pattern).
-wait_row() {
-    n=0
-    while [ $n -lt 300 ]; do
-        capture
-        sed -n "$1p" "$work/screen" | grep -q -- "$2" && return 0
-        sleep 0.1; n=$((n + 1))
-    done
-    fail "row $1 never showed '$2'"
-}
-key() { tmux send-keys -t "$session" "$@"; }
 
 wait_row 25 'Screen 1 of 2  FILE: START.TXT  *F1=HELP'
 wait_row 1 '^Fixture index'
