@@ -5,18 +5,11 @@
 // "FITMEM N: exit C type T" (INT 21h AH=4Dh: T 0 normal end, 3 resident;
 // C in decimal) and exits with 0, or says what went wrong and exits with 2.
 #include "tests/dosbox/dosprog.h"
+#include "tests/dosbox/dosexec.h"
 
 constexpr uint16_t HOLE = 64;
 
-asm(".pushsection .text\n"
-    ".globl own_ss, own_sp\n"
-    "own_ss: .word 0\n"
-    "own_sp: .word 0\n"
-    ".popsection\n");
-
 static char path[80];
-static uint8_t tail[2] = {0, '\r'};
-static uint16_t exec_block[7];
 
 [[noreturn]] static void fail(const char *why, uint16_t value) {
     dos_print("FITMEM: $");
@@ -39,25 +32,6 @@ static uint16_t largest_free() {
     uint16_t largest;
     allocate(0xFFFF, &largest);
     return largest;
-}
-
-// EXEC (4B00h) of path; DOS may change every register, SS and SP too.
-static uint16_t exec_program(bool *failed) {
-    exec_block[0] = 0;                                   // the parent's environment
-    exec_block[1] = data_offset(tail);
-    exec_block[2] = data_seg();
-    exec_block[3] = 0x5C, exec_block[4] = psp_seg();     // FCBs: ours
-    exec_block[5] = 0x6C, exec_block[6] = psp_seg();
-    uint16_t ax = 0x4B00;
-    asm volatile("pushw %%bp; pushw %%ds; pushw %%es\n"
-                 "movw %%ss, %%cs:own_ss; movw %%sp, %%cs:own_sp\n"
-                 "int $0x21\n"
-                 "cli; movw %%cs:own_ss, %%ss; movw %%cs:own_sp, %%sp; sti\n"
-                 "popw %%es; popw %%ds; popw %%bp"
-                 : "+a"(ax), "=@ccc"(*failed)
-                 : "d"(data_offset(path)), "b"(data_offset(exec_block))
-                 : "cx", "si", "di", "memory");
-    return ax;
 }
 
 void startup_sequence() {
@@ -87,7 +61,7 @@ void startup_sequence() {
     if (largest_free() != want) fail("the largest free block came out as $", largest_free());
 
     bool failed;
-    uint16_t error = exec_program(&failed);
+    uint16_t error = exec_program(path, &failed);
     if (failed) fail("EXEC failed, error $", error);
     uint16_t ax;
     asm volatile("int $0x21" : "=a"(ax) : "a"((uint16_t)0x4D00));

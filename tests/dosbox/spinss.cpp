@@ -16,41 +16,13 @@
 // its key): a popup's test reads there what the popup interrupted.  Exits
 // with 2 when no memory of its own lies within 64 KB above DOS's data.
 #include "tests/dosbox/dosprog.h"
+#include "tests/dosbox/dosexec.h"
 
 constexpr uint16_t MARK = 0xF0;
 constexpr uint16_t SPIN_TICKS = 10;   // well within the 2 s a hot key may wait
 
-asm(".pushsection .text\n"
-    ".globl own_ss, own_sp\n"
-    "own_ss: .word 0\n"
-    "own_sp: .word 0\n"
-    ".popsection\n");
-
 static uint8_t spin_stack[512];
 static char path[80];
-static uint8_t tail[2] = {0, '\r'};
-static uint16_t exec_block[7];
-
-// EXEC (4B00h) of path with an empty command tail; DOS may change every
-// register, SS and SP too.
-static bool exec_program() {
-    exec_block[0] = 0;                                   // the parent's environment
-    exec_block[1] = data_offset(tail);
-    exec_block[2] = data_seg();
-    exec_block[3] = 0x5C, exec_block[4] = psp_seg();     // FCBs: ours
-    exec_block[5] = 0x6C, exec_block[6] = psp_seg();
-    uint16_t ax = 0x4B00;
-    bool failed;
-    asm volatile("pushw %%bp; pushw %%ds; pushw %%es\n"
-                 "movw %%ss, %%cs:own_ss; movw %%sp, %%cs:own_sp\n"
-                 "int $0x21\n"
-                 "cli; movw %%cs:own_ss, %%ss; movw %%cs:own_sp, %%sp; sti\n"
-                 "popw %%es; popw %%ds; popw %%bp"
-                 : "+a"(ax), "=@ccc"(failed)
-                 : "d"(data_offset(path)), "b"(data_offset(exec_block))
-                 : "cx", "si", "di", "memory");
-    return !failed;
-}
 
 static void read_path() {
     uint16_t n = peek_byte(psp_seg(), 0x80), k = 0;
@@ -109,7 +81,9 @@ static bool stack_place(uint32_t base, uint32_t *low, uint32_t *high) {
 void startup_sequence() {
     read_path();
     if (path[0]) {
-        if (!exec_program()) {
+        bool failed;
+        exec_program(path, &failed);
+        if (failed) {
             dos_print("SPINSS: cannot run the program\r\n$");
             dos_exit(2);
         }
