@@ -110,6 +110,13 @@ def link_at(lines, line, nth=0):
     return (start, end)
 
 
+def start_page(cur=2):
+    """The shipped START.TXT's first page with line cur's first link selected
+    (the whole line when it has none): what a popup shows first."""
+    lines = doc_lines("START.TXT")
+    return text_page(lines, "START.TXT", 0, cur, link_at(lines, cur))
+
+
 def message_box(cells, text):
     """cells with the message box of text drawn over rows 11-13."""
     cells = list(cells)

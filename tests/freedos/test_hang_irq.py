@@ -8,14 +8,8 @@ keys, and give the application back its screen and a clean verdict."""
 import unittest
 
 from freedos import main
-from expected import doc_lines, link_at, text_page
+from expected import start_page
 from fdscenario import PROGRAMS, Scenario
-
-START = doc_lines("START.TXT")
-
-
-def page(top, cur):
-    return text_page(START, "START.TXT", top, cur, link_at(START, cur))
 
 
 class SlowKeyboardHandler(Scenario):
@@ -25,9 +19,9 @@ class SlowKeyboardHandler(Scenario):
         # Press and release of the hot key close together, so that the
         # release reaches SLOWKEY while the request is still pending.
         self.m.keys("ctrl+BackSpace", hold=1)
-        self.expect(page(0, 2), "the first page")
+        self.expect(start_page(2), "the first page")
         self.key("Down")
-        self.expect(page(0, 3), "Down: keys reach the viewer")
+        self.expect(start_page(3), "Down: keys reach the viewer")
         self.leave_to_app(app)
         verdict, typed = self.app_verdict(keys=("y",))
         self.assertEqual(verdict, b"OK\r\n")

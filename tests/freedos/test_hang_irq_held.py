@@ -10,14 +10,8 @@ application gets its screen back and a clean verdict."""
 import unittest
 
 from freedos import main
-from expected import doc_lines, link_at, text_page
+from expected import start_page
 from fdscenario import PROGRAMS, Scenario
-
-START = doc_lines("START.TXT")
-
-
-def page(top, cur):
-    return text_page(START, "START.TXT", top, cur, link_at(START, cur))
 
 
 class HeldCtrlBehindASlowKeyboardHandler(Scenario):
@@ -28,10 +22,10 @@ class HeldCtrlBehindASlowKeyboardHandler(Scenario):
         # Backspace released a moment after its press (QEMU times the hold),
         # so that the release reaches SLOWKEY while the request is pending.
         self.m.keys("BackSpace", hold=1)
-        self.expect(page(0, 2), "the first page, Ctrl still down")
+        self.expect(start_page(2), "the first page, Ctrl still down")
         self.m.key_up("ctrl")
         self.key("Down")
-        self.expect(page(0, 3), "Down: keys reach the viewer")
+        self.expect(start_page(3), "Down: keys reach the viewer")
         self.leave_to_app(app)
         verdict, typed = self.app_verdict(keys=("y",))
         self.assertEqual(verdict, b"OK\r\n")

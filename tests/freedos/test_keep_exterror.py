@@ -7,14 +7,8 @@ import re
 import unittest
 
 from freedos import main
-from expected import message_box, doc_lines, link_at, text_page
+from expected import message_box, start_page
 from fdscenario import Scenario
-
-START = doc_lines("START.TXT")
-
-
-def page(cur):
-    return text_page(START, "START.TXT", 0, cur, link_at(START, cur))
 
 
 ANSWER = re.compile(r"(before|after ) (AX=(....) BX=.... CX=....)$")
@@ -26,15 +20,15 @@ class ExtendedError(Scenario):
                      wait="waiting")
         before = self.wait_for(lambda sc: any(t.rstrip() == "waiting" for t in sc.texts()), "EXTERR waiting")
         self.popup()
-        self.expect(page(2), "the first page")
+        self.expect(start_page(2), "the first page")
         for _ in range(3):
             self.key("Down")
-        self.expect(page(5), "the link to MISSING.TXT")
+        self.expect(start_page(5), "the link to MISSING.TXT")
         self.key("Return")
-        self.expect(message_box(page(5), "MISSING.TXT: file not found -- HIT ANY KEY TO CONTINUE"),
+        self.expect(message_box(start_page(5), "MISSING.TXT: file not found -- HIT ANY KEY TO CONTINUE"),
                     "the message box")
         self.key("space")
-        self.expect(page(5), "the box gone")
+        self.expect(start_page(5), "the box gone")
         self.key("Escape")
         self.expect_same(before, "EXTERR's screen after Esc")
         self.key("x")

@@ -7,14 +7,8 @@ in the buffer is ".", typed last, so no step depends on time."""
 import unittest
 
 from freedos import main
-from expected import READY, doc_lines, link_at, text_page
+from expected import READY, start_page
 from fdscenario import Scenario, keys_buffered
-
-START = doc_lines("START.TXT")
-
-
-def page(cur):
-    return text_page(START, "START.TXT", 0, cur, link_at(START, cur))
 
 
 # (keys typed ahead, what KEYWAIT reads: scan code and character of each)
@@ -35,9 +29,9 @@ class TypeAhead(Scenario):
                 self.wait_bda(lambda bda: keys_buffered(bda) == len(ahead), "%d keys waiting" % len(ahead))
                 before = self.screen()
                 self.popup()
-                self.expect(page(2), "the first page over keys typed ahead")
+                self.expect(start_page(2), "the first page over keys typed ahead")
                 self.key("Down")                 # the viewer's own key
-                self.expect(page(3), "Down in the viewer")
+                self.expect(start_page(3), "Down in the viewer")
                 self.key("Escape")
                 self.expect_same(before, "the program's screen after Esc")
                 self.key(".")

@@ -6,14 +6,8 @@ missing.  Once the program has closed its files the same link opens."""
 import unittest
 
 from freedos import main
-from expected import doc_lines, link_at, message_box, text_page
+from expected import message_box, start_page
 from fdscenario import Scenario
-
-START = doc_lines("START.TXT")
-
-
-def page(cur):
-    return text_page(START, "START.TXT", 0, cur, link_at(START, cur))
 
 
 class OpenErrors(Scenario):
@@ -26,17 +20,17 @@ class OpenErrors(Scenario):
         line = [t.rstrip() for t in got.texts() if "opened" in t][0]
         self.assertTrue(line.endswith(", then error 0004"), line)
         self.popup()
-        self.expect(page(2), "the first page")
+        self.expect(start_page(2), "the first page")
         self.key("Return")                  # GUIDE.TXT, which is there
-        self.expect(message_box(page(2), "GUIDE.TXT: too many open files -- HIT ANY KEY TO CONTINUE"),
+        self.expect(message_box(start_page(2), "GUIDE.TXT: too many open files -- HIT ANY KEY TO CONTINUE"),
                     "the message box")
         self.key("space")
-        self.expect(page(2), "the box gone, the view kept")
+        self.expect(start_page(2), "the box gone, the view kept")
         self.key("Escape")
         self.key("x")                       # OPENCNT closes its files and ends
         self.command("REM files closed")
         self.popup()
-        self.expect(page(2), "the first page again")
+        self.expect(start_page(2), "the first page again")
         self.key("Return")
         self.wait_status("FILE: GUIDE.TXT")
         self.key("Escape")

@@ -5,15 +5,10 @@ and cursor come back exactly and its verdict is clean."""
 import unittest
 
 from freedos import main
-from expected import capture_page, doc_lines, link_at, text_page
+from expected import capture_page, doc_lines, link_at, start_page, text_page
 from fdscenario import Scenario
 
-START = doc_lines("START.TXT")
 HELP = doc_lines("HELP.TXT")
-
-
-def page(top, cur):
-    return text_page(START, "START.TXT", top, cur, link_at(START, cur))
 
 
 class OverTheApplication(Scenario):
@@ -21,13 +16,13 @@ class OverTheApplication(Scenario):
         self.session(["CD HELP", "\\POPHELP", "CD \\"])
         app = self.start_app("D B")
         self.popup()
-        self.expect(page(0, 2), "the first page over the DOS wait")
+        self.expect(start_page(2), "the first page over the DOS wait")
         self.leave_to_app(app)
         self.key("x")                    # the DOS wait ends, the BIOS wait begins
         self.popup()
-        self.expect(page(0, 2), "the first page over the BIOS wait")
+        self.expect(start_page(2), "the first page over the BIOS wait")
         self.key("Down")
-        self.expect(page(0, 3), "Down")
+        self.expect(start_page(3), "Down")
         self.leave_to_app(app)
         self.assert_clean_verdict(keys=("y",))
 

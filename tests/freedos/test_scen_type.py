@@ -14,11 +14,10 @@ import unittest
 
 from freedos import DOS, EXACT, dos_program, main
 import stacks
-from expected import doc_lines, elf_symbols, link_at, text_page
+from expected import elf_symbols, start_page
 from fdscenario import Scenario, at_prompt
 
-START = doc_lines("START.TXT")
-POPUP = text_page(START, "START.TXT", 0, 2, link_at(START, 2))
+POPUP = start_page(2)
 
 
 def shows_popup(sc):
