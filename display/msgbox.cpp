@@ -34,7 +34,7 @@ const char *const error_texts[ERR_COUNT] = {
     "",
     "too many open files",
     "access denied",
-    "cannot be removed: a program hooked in after it",
+    "cannot be removed: a later program hooked in",
 };
 
 char msg_text[82];

@@ -98,7 +98,7 @@ TEST_F(MsgBoxTest, EveryErrorText) {
         "general failure", "bad File Allocation Table", "file not found", "close error",
         "unknown error", "device name", "no such directory", "invalid drive",
         "not enough memory", "no such drive", "program terminated", "",
-        "too many open files", "access denied", "cannot be removed: a program hooked in after it",
+        "too many open files", "access denied", "cannot be removed: a later program hooked in",
     };
     for (int i = 0; i <= 26; i++) {
         if (i == 23) continue;
@@ -149,6 +149,39 @@ TEST_F(MsgBoxTest, LongestSubjectBoxSpansColumns3To79) {
     error_box(std::string(34, 'S').c_str(), 6);
     EXPECT_EQ(shown_row(12).substr(3, 77), "\xBA " + std::string(34, 'S') + ": seek error" + SUFFIX + " \xBA");
     EXPECT_NE(shown_attr(12, 2), BOX);
+}
+
+// Every text a box can show, under every subject length up to beyond the
+// longest name: the whole frame stands on rows 11-13 within the 80 columns,
+// and nothing else on the screen changes (a box too wide wraps its right
+// edge into the next rows).
+TEST_F(MsgBoxTest, EveryMessageFitsTheScreen) {
+    std::string before = screen_dump();
+    for (int i = 0; i < ERR_COUNT; i++) {
+        if (i == ERR_EMPTY_SUBJECT) continue;
+        for (int n = 0; n <= NAME_SIZE + 10; n++) {
+            SCOPED_TRACE(testing::Message() << "text " << i << ", subject of " << n);
+            polls = 0;
+            std::string subject(n, 'S');
+            error_box(subject.c_str(), (int16_t)i);
+            ASSERT_FALSE(shown.empty());
+            int len = (int)strlen(msg_text), left = (80 - len) / 2, right = left + len + 3;
+            ASSERT_LE(right, 79) << msg_text;
+            EXPECT_EQ(shown_row(11).substr(left, len + 4), "\xC9" + std::string(len + 2, '\xCD') + "\xBB");
+            EXPECT_EQ(shown_row(12).substr(left, len + 4), "\xBA " + std::string(msg_text) + " \xBA");
+            EXPECT_EQ(shown_row(13).substr(left, len + 4), "\xC8" + std::string(len + 2, '\xCD') + "\xBC");
+            for (int r = 0; r < 25; r++) {
+                std::string row = shown_row(r), was = before.substr(r * 81, 80);
+                if (r < 11 || r > 13) {
+                    ASSERT_EQ(row, was) << "row " << r;
+                } else {
+                    ASSERT_EQ(row.substr(0, left), was.substr(0, left)) << "row " << r;
+                    ASSERT_EQ(row.substr(right + 1), was.substr(right + 1)) << "row " << r;
+                }
+            }
+            ASSERT_EQ(screen_dump(), before);
+        }
+    }
 }
 
 TEST_F(MsgBoxTest, BeepsDropsTypeAheadThenWaitsForAKey) {

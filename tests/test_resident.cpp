@@ -277,7 +277,7 @@ TEST_F(resident_pc, alt_t_after_a_vector_was_taken_over_suspends) {
         hot_key();
         sim_tick();
         EXPECT_TRUE(steps.empty());
-        EXPECT_EQ(boxes, std::vector<std::string>{"cannot be removed: a program hooked in after it"})
+        EXPECT_EQ(boxes, std::vector<std::string>{"cannot be removed: a later program hooked in"})
             << "said before the viewer closes";
         EXPECT_EQ(suspended, 1);
         EXPECT_EQ(quit_request, 0);
