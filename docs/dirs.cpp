@@ -4,7 +4,7 @@
 #include "display/display.h"
 #include "display/text.h"
 
-char home_dir[DIR_SIZE], help_dir[DIR_SIZE], user_dir[DIR_SIZE];
+char home_dir[DIR_SIZE], help_dir[DIR_SIZE];
 
 // The critical-error handler only sets crit_flag; each DOS call is bracketed
 // by clearing it before and testing it after.
@@ -41,13 +41,22 @@ int16_t get_dir(char *buffer) {
 // DOS keeps one current directory per drive, for every program.  During a
 // popup the directory of the one drive the help directory lies on is
 // changed; what it was before is kept here and given back when the help
-// directory moves to another drive, and at the popup's end.
+// directory moves to another drive, and at the popup's end.  Of the
+// program's current drive only the number is kept: that drive may have no
+// diskette in it, and any access would meet a critical error before the
+// viewer is up.  Its directory changes only when the help lies there, and
+// is then kept as any other.
 static char kept_dir[DIR_SIZE];      // "X:\PATH", or "" when nothing is kept
 static uint16_t keeping;
+static uint8_t user_drive;
 
-void keep_dirs() {
+static int16_t select_drive(char letter);
+
+int16_t keep_dirs() {
+    if (!current_drive(&user_drive)) return 0;
     keeping = 1;
     kept_dir[0] = 0;
+    return 1;
 }
 
 static void give_back_kept() {
@@ -61,6 +70,7 @@ static void give_back_kept() {
 void give_back_dirs() {
     give_back_kept();
     keeping = 0;
+    select_drive((char)('A' + user_drive));
 }
 
 // Before the directory of drive letter changes: its own is read first.

@@ -98,14 +98,16 @@ void copy_limited(char *target, const char *source, int16_t n);
 
 // ---------------------------------------------------------------- dirs.cpp
 constexpr int DIR_SIZE = 68;             // "C:\" + 64 + NUL
-extern char home_dir[DIR_SIZE], help_dir[DIR_SIZE], user_dir[DIR_SIZE];
+extern char home_dir[DIR_SIZE], help_dir[DIR_SIZE];
 
 int16_t get_dir(char *buffer);
 int16_t set_dir(const char *path);
 int16_t enter_dir(const char *dir);
-// During a popup: the directories that set_dir changes are given back, each
-// drive's as it was, by give_back_dirs.
-void keep_dirs();
+// During a popup: the program's current drive is kept as a number alone
+// (keep_dirs, 0 when DOS cannot say), the directories that set_dir changes
+// are given back, each drive's as it was, and then that drive is selected
+// again, by give_back_dirs.
+int16_t keep_dirs();
 void give_back_dirs();
 
 // ---------------------------------------------------------------- capture.cpp

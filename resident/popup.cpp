@@ -46,8 +46,7 @@ void viewer_popup() {
         return;
     }
     save_user_screen();
-    if (get_dir(user_dir)) {
-        keep_dirs();
+    if (keep_dirs()) {
         if (set_dir(help_dir)) {
             scan_capture();
             int16_t k = viewer_loop();
@@ -61,7 +60,6 @@ void viewer_popup() {
         // (also when the help directory's drive was selected and its
         // directory could not be entered).
         give_back_dirs();
-        set_dir(user_dir);
     }
     // Last, so that no message box of the steps above stays on its screen.
     restore_user_screen();

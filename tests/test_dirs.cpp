@@ -134,6 +134,7 @@ TEST_F(dirs, one_current_directory_per_drive) {
     sim_set_current('D', "SUB");
     copy_text(help_dir, "D:\\SUB", DIR_SIZE);
     sim_set_current('C', "WORK");
+    char user_dir[DIR_SIZE];
     ASSERT_EQ(get_dir(user_dir), 1);
     ASSERT_EQ(set_dir(help_dir), 1);
     EXPECT_EQ(sim_current_drive(), 'D');

@@ -319,11 +319,50 @@ TEST_F(resident_pc, failed_read_back_after_a_cd_link_spoils_no_later_popup) {
     }
 }
 
-TEST_F(popup, unreadable_user_directory_ends_the_popup) {
+// A program run from a diskette that has since been taken out: its drive
+// stays current, and the popup never touches it.  The viewer comes up with
+// no message, and the drive is the program's again afterwards.
+TEST_F(popup, current_drive_without_a_diskette_is_never_touched) {
+    std::string floppy = temp_dir();
+    sim_map_drive('B', floppy);
+    sim_set_current('B', "");
+    sim_remove_medium('B');
+    for (const char *key : {"Esc", "Alt+S", "Alt+T"}) {
+        SCOPED_TRACE(key);
+        if (std::string(key) != "Esc") {
+            SetUp();
+            sim_map_drive('B', floppy);
+            sim_set_current('B', "");
+            sim_remove_medium('B');
+        }
+        uint16_t leave = std::string(key) == "Esc" ? ESC : std::string(key) == "Alt+S" ? ALT_S : ALT_T;
+        app_state app = observe();
+        std::string top;
+        char inside = 0;
+        steps.push_back([&] {
+            top = trimmed(sim_row_text(0));
+            inside = sim_current_drive();
+            sim_key(leave);
+        });
+        open_popup();
+        EXPECT_TRUE(steps.empty()) << "the viewer never ran";
+        EXPECT_EQ(boxes, std::vector<std::string>{});
+        EXPECT_EQ(top, "Resident start page");
+        EXPECT_EQ(inside, 'C');
+        EXPECT_EQ(sim_no_medium_accesses, 0);
+        EXPECT_EQ(sim_current_drive(), 'B');
+        EXPECT_EQ(sim_drive_dir('C'), "");
+        if (leave == ESC) { EXPECT_TRUE(observe() == app); }
+    }
+}
+
+// The program's drive is all the popup asks of its place, and a popup that
+// cannot learn it changes nothing: one message, no viewer.
+TEST_F(popup, unknown_current_drive_ends_the_popup) {
     app_state app = observe();
-    sim_fail(sim_op::get_cwd, 1);
+    sim_crit(sim_op::get_drive, 1, 0x0003, 12, 0);
     open_popup();
-    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes, std::vector<std::string>{"D: general failure"});
     EXPECT_TRUE(observe() == app);
     EXPECT_EQ(extra_escs, 0) << "the viewer never ran";
 }

@@ -7,11 +7,13 @@
 
 struct drive_state {
     bool mapped;
+    bool no_medium;
     std::string root;                // host directory
     std::vector<std::string> cwd;    // upper-case components, as 47h gives them
 };
 static drive_state drives[26];
 static int cur_drive;                // 0 = A:
+int sim_no_medium_accesses;
 
 bool sim_cache_lookups;
 struct found_entry {
@@ -25,6 +27,7 @@ void sim_reset_drives() {
     sim_cache_lookups = false;
     found_before.clear();
     cur_drive = 2;                   // C:, mapped or not
+    sim_no_medium_accesses = 0;
 }
 
 static int drive_index(char letter) {
@@ -176,6 +179,21 @@ void sim_set_current(char letter, const std::string &dir) {
     drives[i].cwd = p.dirs;
 }
 
+void sim_remove_medium(char letter) {
+    drive_state &d = drives[drive_index(letter)];
+    if (!d.mapped) sim_fatal("sim_remove_medium: drive not mapped");
+    d.no_medium = true;
+}
+
+constexpr uint16_t GENERAL_FAILURE = 0x0C, BLOCK_DEVICE = 0x0000;
+
+bool sim_medium_missing(int drive) {
+    if (drive < 0 || drive >= 26 || !drives[drive].no_medium) return false;
+    sim_no_medium_accesses++;
+    sim_raise_crit((uint16_t)drive, GENERAL_FAILURE, BLOCK_DEVICE);
+    return true;
+}
+
 char sim_current_drive() { return (char)('A' + cur_drive); }
 std::string sim_drive_dir(char letter) { return join(drives[drive_index(letter)].cwd); }
 
@@ -193,7 +211,7 @@ void dos_select_drive(uint8_t drive) {
 int16_t dos_get_cwd(char *buf64, uint8_t drive) {
     if (sim_fault_check(sim_op::get_cwd).fail) return 0;
     int d = drive ? drive - 1 : cur_drive;
-    if (d >= 26 || !drives[d].mapped) return 0;
+    if (d >= 26 || !drives[d].mapped || sim_medium_missing(d)) return 0;
     std::string s = join(drives[d].cwd);
     if (s.size() > 63) sim_fatal("current directory longer than DOS allows");
     for (size_t i = 0; i <= s.size(); i++) buf64[i] = s.c_str()[i];
@@ -205,7 +223,7 @@ int16_t dos_chdir(const char *path) {
     sim_path p;
     std::string host;
     bool is_dir = false;
-    if (!*path || !sim_parse_path(path, p)) return 0;
+    if (!*path || !sim_parse_path(path, p) || sim_medium_missing(p.drive)) return 0;
     if (!sim_host_lookup(p, host, is_dir) || !is_dir) return 0;
     if (join(p.dirs).size() > 63) return 0;       // 47h could not report it
     drives[p.drive].cwd = p.dirs;                 // that drive's, current or not

@@ -87,7 +87,7 @@ int16_t dos_open(const char *path, uint8_t mode) {
 static int16_t open_named(const char *path, uint8_t mode) {
     if (sim_fault_check(sim_op::open).fail) return -1;
     sim_path p;
-    if (mode > 2 || !sim_parse_path(path, p)) return -1;
+    if (mode > 2 || !sim_parse_path(path, p) || sim_medium_missing(p.drive)) return -1;
     size_t n = 0;
     while (path[n]) n++;
     if (n == 0 || path[n - 1] == '\\' || path[n - 1] == '/') return -1;

@@ -56,6 +56,10 @@ static void raise_crit(const fault &f) {
     sim_set_indos(indos);
 }
 
+void sim_raise_crit(uint16_t ax, uint16_t di, uint16_t dev_attr) {
+    raise_crit(fault{sim_op::open, 1, fault_kind::crit, 0, ax, di, dev_attr});
+}
+
 sim_fault_hit sim_fault_check(sim_op op) {
     sim_fault_hit hit{false, false, 0};
     for (size_t i = 0; i < faults.size();) {

@@ -55,6 +55,9 @@ bool sim_host_lookup(const sim_path &p, std::string &host, bool &is_dir);
 // faults.cpp: true when this call must fail (after any critical error it raises).
 struct sim_fault_hit { bool fail; bool short_write; uint16_t written; };
 sim_fault_hit sim_fault_check(sim_op op);
+void sim_raise_crit(uint16_t ax, uint16_t di, uint16_t dev_attr);
+// dos_drives.cpp: true (after the critical error) when drive has no medium.
+bool sim_medium_missing(int drive);
 void sim_reset_faults();
 void sim_dos_service(uint8_t num, sim_regs &r);   // DOS's own INT 24h / 28h ...
 // memory.cpp, ports.cpp

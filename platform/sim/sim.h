@@ -46,6 +46,11 @@ void sim_map_drive(char letter, const std::string &host_root);
 extern bool sim_cache_lookups;
 void sim_set_current(char letter, const std::string &dir);  // current drive and its directory ("" = root, "HELP\\SUB")
 char sim_current_drive();                  // 'A' + 19h's answer
+// A mapped drive whose diskette was taken out: it may be selected and
+// stays current, but every access to it (47h, 3Bh, 3Dh) raises a critical
+// error, "general failure" on that drive, and fails.
+void sim_remove_medium(char letter);
+extern int sim_no_medium_accesses;         // such accesses so far
 std::string sim_drive_dir(char letter);    // that drive's current directory, as 47h gives it
 int sim_open_handles();                    // file handles open right now
 bool sim_handle_open(int h);               // that handle, DOS's own five (0-4) included
