@@ -14,6 +14,8 @@ TRANSIENT_DATA static const char exit_text[] = "  Exit -- ESC$";
 TRANSIENT_DATA static const char line_end[] = "\r\n$";
 TRANSIENT_DATA static const char woken[] = "\r\n  The resident copy was asleep: it takes the hot key again$";
 TRANSIENT_DATA static const char not_found[] = ": FILE NOT FOUND\r\n$";
+TRANSIENT_DATA static const char too_many[] = ": TOO MANY OPEN FILES\r\n$";
+TRANSIENT_DATA static const char denied[] = ": ACCESS DENIED\r\n$";
 TRANSIENT_DATA static const char no_dir[] = ": CAN'T GET CURRENT DIRECTORY\r\n$";
 
 // The banner's names of the shift keys and keys (docs/keynames.h).
@@ -58,9 +60,30 @@ TRANSIENT void print_banner() {
     dos_exit(1);
 }
 
+// Why START.TXT did not open, from DOS's record of the last error, which the
+// failed open left (DOS 3.1 on; before, or for any other reason, the file is
+// taken as missing, as a failed read of it is).
+TRANSIENT static const char *open_failure() {
+    if (has_error_calls) {
+        dos_error e;
+        dos_get_error(&e);
+        if (e.ax == 4) return too_many;
+        if (e.ax == 5) return denied;
+    }
+    return not_found;
+}
+
+// A parent may hand down a full handle table: of the inherited handles only
+// the standard input, output and error, through which DOS prints the banner
+// and the messages, stay open until keep-resident closes them all.
+TRANSIENT static void close_inherited() {
+    for (int16_t h = 3; h < 20; h++) dos_close(h);
+}
+
 TRANSIENT void first_load() {
+    close_inherited();
     cur_file = open_document(start_name, &page_kind);
-    if (!cur_file) start_failed(not_found);
+    if (!cur_file) start_failed(open_failure());
     if (!get_dir(help_dir)) {
         file_close(cur_file);
         start_failed(no_dir);
@@ -77,6 +100,10 @@ TRANSIENT void first_load() {
 }
 
 TRANSIENT void startup_sequence() {
+    // The record of the last error and 5D0Ah to put it back: DOS 3.1 on.
+    uint16_t version = dos_version();
+    uint8_t major = (uint8_t)version, minor = (uint8_t)(version >> 8);
+    has_error_calls = major > 3 || (major == 3 && minor >= 10);
     get_dir(home_dir);      // a failure here comes back, reported, in first_load
     apply_config();
     if (uint16_t found = find_resident(config_record)) {

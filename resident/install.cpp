@@ -54,9 +54,8 @@ const hook hooks[HOOK_COUNT] = {
     // DOS's critical-error flag, set while its INT 24h handler runs (InDOS
     // is 0 then): the byte below InDOS from DOS 3 on, the byte after it before.
     uint16_t version = dos_version();
-    uint8_t major = (uint8_t)version, minor = (uint8_t)(version >> 8);
+    uint8_t major = (uint8_t)version;
     crit_err_ptr = far_ptr{(uint16_t)(indos_ptr.off + (major >= 3 ? -1 : 1)), dos_seg};
-    has_error_calls = major > 3 || (major == 3 && minor >= 10);
     own_dta = get_dta();
     find_psp_slots();
     for (const hook &h : hooks) *h.old = dos_get_vector(h.num);

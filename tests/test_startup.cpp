@@ -81,18 +81,38 @@ TEST_F(StartupTest, StartDocumentAsScreenImage) {
     EXPECT_EQ(sim_console, banner("(Ctrl) BS"));
 }
 
+// Why the start document failed is said where DOS can tell it (3.1 on):
+// a missing file, a refused open, a full system file table.
 TEST_F(StartupTest, StartDocumentThatCannotBeLoaded) {
+    const std::string DENIED = "START.TXT: ACCESS DENIED\r\n", TOO_MANY = "START.TXT: TOO MANY OPEN FILES\r\n";
     const struct {
         const char *what;
         void (*prepare)(StartupTest &);
+        const std::string &want;
     } cases[] = {
-        {"absent", [](StartupTest &) {}},
-        {"a directory", [](StartupTest &t) { t.file("START.TXT/X", "x"); }},
+        {"absent", [](StartupTest &) {}, NOT_FOUND},
+        {"a directory", [](StartupTest &t) { t.file("START.TXT/X", "x"); }, DENIED},
+        {"a directory, DOS 3.0", [](StartupTest &t) {
+             t.file("START.TXT/X", "x");
+             sim_dos_major = 3;
+             sim_dos_minor = 0;
+         }, NOT_FOUND},
         {"unreadable", [](StartupTest &t) {
              t.file("START.TXT", "text\n");
              sim_fail(sim_op::read, 1);
-         }},
-        {"absent, STA\\ empty", [](StartupTest &t) { t.file("STA/OTHER.TXT", "x"); }},
+         }, NOT_FOUND},
+        {"absent, STA\\ empty", [](StartupTest &t) { t.file("STA/OTHER.TXT", "x"); }, NOT_FOUND},
+        {"the system file table full", [](StartupTest &t) {
+             t.file("START.TXT", "text\n");
+             t.file("STA/START.TXT", "not this one\n");
+             sim_files_free = 0;
+         }, TOO_MANY},
+        {"the system file table full, DOS 3.0", [](StartupTest &t) {
+             t.file("START.TXT", "text\n");
+             sim_files_free = 0;
+             sim_dos_major = 3;
+             sim_dos_minor = 0;
+         }, NOT_FOUND},
     };
     for (const auto &c : cases) {
         root = temp_dir();
@@ -101,11 +121,26 @@ TEST_F(StartupTest, StartDocumentThatCannotBeLoaded) {
         quiet = 1;
         EXPECT_EQ(sim_run(startup_sequence), sim_end::exited) << c.what;
         EXPECT_EQ(sim_exit_code, 1) << c.what;
-        EXPECT_EQ(sim_console, NOT_FOUND) << c.what;
+        EXPECT_EQ(sim_console, c.want) << c.what;
         EXPECT_EQ(sim_open_handles(), 0) << c.what;
         EXPECT_EQ(sim_video_copies, 0) << c.what;
         EXPECT_EQ(sim_vector(0x09).seg, 0xF000) << c.what << ": nothing hooked";
     }
+}
+
+// Started by a parent whose every handle is open (and inherited): the
+// handles PopHelp does not need go before it opens START.TXT, and it
+// installs; none of them stays open in the resident copy.
+TEST_F(StartupTest, InstallsWithEveryInheritedHandleTaken) {
+    file("START.TXT", "Welcome\r\n");
+    boot();
+    sim_inherit_handles(15);
+    for (int h = 0; h < 20; h++) ASSERT_TRUE(sim_handle_open(h)) << "the table is full: " << h;
+    quiet = 1;
+    EXPECT_EQ(sim_run(startup_sequence), sim_end::kept);
+    EXPECT_EQ(sim_console, banner("(Ctrl) BS"));
+    EXPECT_EQ(line_count, 1);
+    for (int h = 0; h < 20; h++) EXPECT_FALSE(sim_handle_open(h)) << h;
 }
 
 TEST_F(StartupTest, CurrentDirectoryUnreadable) {

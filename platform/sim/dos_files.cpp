@@ -8,6 +8,7 @@ std::vector<uint8_t> sim_printer;
 uint32_t sim_printer_ticks;
 int sim_dos_reads, sim_dos_writes;
 uint16_t sim_last_open_psp;
+int sim_files_free;
 
 enum class dev : uint8_t { none, con, nul, prn };
 struct handle {
@@ -32,6 +33,16 @@ void sim_reset_files() {
     sim_printer_ticks = 0;
     sim_dos_reads = sim_dos_writes = 0;
     sim_last_open_psp = 0;
+    sim_files_free = -1;
+}
+
+void sim_inherit_handles(int count) {
+    for (int i = 0; i < MAX_HANDLES && count > 0; i++)
+        if (!handles[i].open) {
+            handles[i] = handle{true, false, dev::nul, -1, 2, 0};
+            count--;
+        }
+    if (count) sim_fatal("sim_inherit_handles: the handle table is full");
 }
 
 bool sim_handle_open(int h) { return h >= 0 && h < MAX_HANDLES && handles[h].open; }
@@ -59,8 +70,10 @@ static dev device_named(const sim_path &p) {
 
 // The lowest free handle, as DOS gives them.
 static int16_t new_handle(const handle &h) {
+    if (sim_files_free == 0) return -1;
     for (int i = 0; i < MAX_HANDLES; i++)
         if (!handles[i].open) {
+            if (sim_files_free > 0) sim_files_free--;
             handles[i] = h;
             sim_last_open_psp = sim_get_current_psp();
             return (int16_t)i;
@@ -152,6 +165,7 @@ int16_t dos_close(int16_t h) {
     handle *f = find(h);
     if (!f) return 0;
     if (f->device == dev::none) close(f->fd);
+    if (f->from_open && sim_files_free >= 0) sim_files_free++;
     *f = handle{};
     return 1;
 }

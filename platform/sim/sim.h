@@ -54,6 +54,13 @@ extern int sim_no_medium_accesses;         // such accesses so far
 std::string sim_drive_dir(char letter);    // that drive's current directory, as 47h gives it
 int sim_open_handles();                    // file handles open right now
 bool sim_handle_open(int h);               // that handle, DOS's own five (0-4) included
+// A parent's open files, inherited: the lowest free handles take count of
+// them (NUL each; sim_open_handles does not count them).
+void sim_inherit_handles(int count);
+// DOS's system file table (FILES=): entries still free for opens, -1 for
+// no limit (the default).  An open with none free fails with "too many open
+// files"; closing a handle opened through 3Dh gives its entry back.
+extern int sim_files_free;
 // A part of a path as DOS reads it: "longname.text " is "LONGNAME.TEX".
 std::string sim_dos_name(const std::string &part);
 // The host file or directory that a DOS path names, found as DOS finds it
