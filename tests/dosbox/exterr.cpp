@@ -5,6 +5,8 @@
 // again and prints both answers:
 //   before AX=0003 BX=0803 CX=0200
 //   after  AX=0003 BX=0803 CX=0200
+// With "H" on its command line its failing call is a close of handle 99
+// instead (error 6, invalid handle): an error no popup's failed open gives.
 #include "platform/platform.h"
 
 static char report[] = "before AX=0000 BX=0000 CX=0000\r\nafter  AX=0000 BX=0000 CX=0000\r\n$";
@@ -32,8 +34,17 @@ static void extended_error(char *out) {
     hex4(out + 26, (uint16_t)(cx & 0xFF00));       // CL is not part of the answer
 }
 
+// The command tail at PSP:81h, its length at 80h.
+static bool asked_for_handle() {
+    uint8_t len = (uint8_t)peek_byte(psp_seg(), 0x80);
+    for (uint8_t i = 0; i < len; i++)
+        if ((peek_byte(psp_seg(), (uint16_t)(0x81 + i)) & 0xDF) == 'H') return true;
+    return false;
+}
+
 void startup_sequence() {
-    dos_open("\\NODIR\\NOFILE.TXT", OPEN_READ);
+    if (asked_for_handle()) dos_close(99);
+    else dos_open("\\NODIR\\NOFILE.TXT", OPEN_READ);
     extended_error(report);
     bios_print("\r\nwaiting\r\n");
     bios_read_key();
