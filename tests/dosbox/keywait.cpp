@@ -7,13 +7,17 @@
 // KEYWAIT M first moves the buffer to 40:F0-40:FF, the 8 slots of the area
 // the BIOS leaves to programs (a VGA BIOS keeps its own state in 40:B0 and
 // up), as keyboard utilities do (40:80 and 40:82 name it), and puts the
-// BIOS's own back before it ends; "moved" on the line says so.
+// BIOS's own back before it ends; "moved" on the line says so.  While it
+// waits it shows how many keys wait there as a digit in the screen's last
+// cell (B800:0F9E), so that a test that sees no memory sees them arrive.
 #include "platform/platform.h"
 #include "platform/dos/programs.h"
 
 constexpr uint16_t HEAD = BDA(kbd_head), TAIL = BDA(kbd_tail), START = BDA(kbd_start), END = BDA(kbd_end);
 static char line[5 + 16 * 5 + 9] = "KEYS";
 constexpr uint16_t MOVED_START = 0xF0, MOVED_END = 0x100;
+
+static bool moved;
 
 static uint8_t newest_key() {
     irq_off();
@@ -22,6 +26,10 @@ static uint8_t newest_key() {
     uint16_t start = peek_word(BDA_SEG, START);
     uint16_t end = peek_word(BDA_SEG, END);
     irq_on();
+    if (moved) {
+        uint16_t bytes = tail >= head ? tail - head : end - start - (head - tail);
+        poke_word(0xB800, 24 * 160 + 79 * 2, (uint16_t)(0x0700 | ('0' + bytes / 2)));
+    }
     if (tail == head) return 0;
     uint16_t last = (uint16_t)(tail == start ? end - 2 : tail - 2);
     return (uint8_t)peek_byte(BDA_SEG, last);
@@ -50,7 +58,7 @@ static void set_buffer(uint16_t start, uint16_t end) {
 
 void startup_sequence() {
     uint16_t old_start = peek_word(BDA_SEG, START), old_end = peek_word(BDA_SEG, END);
-    bool moved = asked_to_move();
+    moved = asked_to_move();
     if (moved) set_buffer(MOVED_START, MOVED_END);
     dos_print("\r\nwaiting\r\n$");
     while (newest_key() != '.') {

@@ -74,7 +74,8 @@ class TypeAhead(Scenario):
         self.key(".")
         want = "KEYS 1E61 3062 2E63 %s moved" % DOT
         got = self.wait_for(lambda sc: READY in [t.rstrip() for t in sc.texts()], "KEYWAIT's end", 15)
-        self.assertIn(want, [t.rstrip() for t in got.texts()], "\n".join(got.texts()))
+        # (The last cell holds KEYWAIT's count of keys waiting.)
+        self.assertIn(want, [t[:79].rstrip() for t in got.texts()], "\n".join(got.texts()))
         self.m.quit()
         self.assertEqual(self.m.read("KEYS.TXT"), (want + "\r\n").encode())
 
