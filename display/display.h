@@ -51,14 +51,16 @@ void draw_box(int16_t row, int16_t col, int16_t height, int16_t width, uint16_t 
 void wait_notice(int16_t on);
 
 // ---------------------------------------------------------------- video.cpp
-extern uint16_t video_seg;
-extern uint16_t cga_snow;
+extern uint16_t video_seg;               // where the text screen is, from the mode at each popup
+extern uint16_t cga_snow;                // copies wait for retrace and blank the display
+extern uint16_t cga_present;             // the adapter is a plain colour one, which shows snow
 extern uint8_t saved_screen[4000];
 extern uint16_t save_row, save_col, save_shape;
 extern uint16_t page_start;              // offset of the page shown, from the BIOS at each popup
 extern uint8_t page_shown;
 
 void detect_adapter();
+void select_screen(uint8_t mode);        // 3 or 7, as the BIOS records it
 int16_t ega_present();
 void video_put(const void *src, uint16_t offset, uint16_t count);
 void video_get(uint16_t offset, void *dst, uint16_t count);

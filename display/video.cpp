@@ -4,6 +4,7 @@
 
 uint16_t video_seg = 0xB800;
 uint16_t cga_snow;
+uint16_t cga_present;
 uint8_t saved_screen[4000];
 uint16_t save_row, save_col, save_shape;
 // The page the display shows, taken at each popup: the viewer is drawn
@@ -16,13 +17,17 @@ constexpr uint16_t CGA_MODE = 0x3D8;
 constexpr uint8_t CGA_VIDEO_ON = 0x08;
 
 TRANSIENT void detect_adapter() {
-    if ((bios_equipment() & 0x30) == 0x30) {
-        video_seg = 0xB000;
-        cga_snow = 0;
-    } else {
-        video_seg = 0xB800;
-        cga_snow = ega_present() ? 0 : 1;
-    }
+    uint16_t mono = (bios_equipment() & 0x30) == 0x30;
+    cga_present = !mono && !ega_present();
+    select_screen(mono ? 7 : 3);
+}
+
+// A program may change the mode at any time, and an EGA or VGA shows mode 7
+// from B000h as well: the mode of the moment says where the screen is.
+// Mode 7 never lies on a plain colour adapter, nor shows its snow.
+void select_screen(uint8_t mode) {
+    video_seg = mode == 7 ? 0xB000 : 0xB800;
+    cga_snow = mode == 7 ? 0 : cga_present;
 }
 
 // A BIOS without the EGA call leaves BL at 10h.
@@ -38,10 +43,10 @@ int16_t ega_present() {
 static void snow_off() {
     while (!(port_in(CGA_STATUS) & 0x08)) {
     }
-    port_out(CGA_MODE, (uint8_t)(peek_byte(BDA_SEG, BDA_CGA_MODE) & ~CGA_VIDEO_ON));
+    port_out(CGA_MODE, (uint8_t)(peek_byte(BDA_SEG, BDA(cga_mode)) & ~CGA_VIDEO_ON));
 }
 
-static void snow_on() { port_out(CGA_MODE, (uint8_t)peek_byte(BDA_SEG, BDA_CGA_MODE)); }
+static void snow_on() { port_out(CGA_MODE, (uint8_t)peek_byte(BDA_SEG, BDA(cga_mode))); }
 
 void video_put(const void *src, uint16_t offset, uint16_t count) {
     if (cga_snow) snow_off();
@@ -67,8 +72,8 @@ void cursor_set(uint16_t row, uint16_t col, uint16_t shape) {
 uint8_t video_mode() { return bios_video_mode(); }
 
 void save_user_screen() {
-    page_start = peek_word(BDA_SEG, BDA_PAGE_START);
-    page_shown = (uint8_t)peek_byte(BDA_SEG, BDA_ACTIVE_PAGE);
+    page_start = peek_word(BDA_SEG, BDA(page_start));
+    page_shown = (uint8_t)peek_byte(BDA_SEG, BDA(active_page));
     cursor_read(&save_row, &save_col, &save_shape);
     video_get(0, saved_screen, sizeof saved_screen);
 }

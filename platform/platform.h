@@ -104,17 +104,56 @@ int16_t bios_key_waiting(uint16_t *key);                 // 16h/01h: 1 and AX wh
 // that clears the midnight flag at 40:70, and DOS advances its date by it.
 uint32_t bios_ticks();
 
+// ---------------------------------------------------------------- BIOS data area
+// The BIOS's own variables at 0040:0000, up to the rows of the screen.  Far
+// memory, reached through peek and poke: BDA(field) is a field's offset.
 constexpr uint16_t BDA_SEG = 0x40;
-constexpr uint16_t BDA_SHIFT_FLAGS = 0x17;               // 40:17 keyboard shift flags
-constexpr uint16_t BDA_TICKS = 0x6C;                     // 40:6C ticks since midnight, 32 bits
-constexpr uint16_t BDA_KBD_HEAD = 0x1A;                  // 40:1A next key to read
-constexpr uint16_t BDA_KBD_TAIL = 0x1C;                  // 40:1C where the next key goes
-constexpr uint16_t BDA_KBD_BUF = 0x1E;                   // 40:1E-3D the keyboard buffer, 16 words
-constexpr uint16_t BDA_KBD_BUF_SIZE = 32;
-constexpr uint16_t BDA_PAGE_START = 0x4E;                // 40:4E offset of the active page in video memory
-constexpr uint16_t BDA_CGA_MODE = 0x65;                  // 40:65 the value last written to port 3D8h
-constexpr uint16_t BDA_ACTIVE_PAGE = 0x62;               // 40:62 the page the display shows
-constexpr uint16_t BDA_BREAK = 0x71;                     // 40:71 bit 7: Ctrl+Break was pressed
+struct __attribute__((packed)) bios_data {
+    uint16_t com_port[4];            // 40:00
+    uint16_t lpt_port[3];            // 40:08
+    uint16_t ebda_seg;               // 40:0E
+    uint16_t equipment;              // 40:10 as INT 11h gives it
+    uint8_t post_flag;               // 40:12
+    uint16_t memory_kb;              // 40:13
+    uint8_t reserved_15[2];          // 40:15
+    uint8_t shift_flags;             // 40:17 keyboard shift flags
+    uint8_t shift_flags2;            // 40:18
+    uint8_t alt_keypad;              // 40:19
+    uint16_t kbd_head;               // 40:1A next key to read (an offset in segment 40h)
+    uint16_t kbd_tail;               // 40:1C where the next key goes
+    uint16_t kbd_buf[16];            // 40:1E the keyboard buffer where the BIOS first puts it
+    uint8_t floppy[11];              // 40:3E diskette recalibration, motor, status, results
+    uint8_t video_mode;              // 40:49
+    uint16_t video_cols;             // 40:4A
+    uint16_t page_size;              // 40:4C bytes of one video page
+    uint16_t page_start;             // 40:4E offset of the active page in video memory
+    uint16_t cursor_pos[8];          // 40:50 each page's cursor, row high, column low
+    uint16_t cursor_shape;           // 40:60
+    uint8_t active_page;             // 40:62 the page the display shows
+    uint16_t crtc_port;              // 40:63
+    uint8_t cga_mode;                // 40:65 the value last written to port 3D8h
+    uint8_t cga_palette;             // 40:66
+    uint8_t reserved_67[5];          // 40:67
+    uint32_t ticks;                  // 40:6C ticks since midnight
+    uint8_t midnight;                // 40:70 set when the count passed midnight
+    uint8_t break_flag;              // 40:71 bit 7: Ctrl+Break was pressed
+    uint16_t reset_flag;             // 40:72
+    uint8_t disk[4];                 // 40:74 hard disk status, count, control, port
+    uint8_t lpt_timeout[4];          // 40:78
+    uint8_t com_timeout[4];          // 40:7C
+    uint16_t kbd_start;              // 40:80 the keyboard buffer's first byte
+    uint16_t kbd_end;                // 40:82 one past its last byte
+    uint8_t video_rows;              // 40:84 rows of the screen, less one
+};
+#define BDA(field) ((uint16_t)offsetof(bios_data, field))
+static_assert(BDA(shift_flags) == 0x17 && BDA(kbd_head) == 0x1A && BDA(kbd_buf) == 0x1E,
+              "keyboard fields where the BIOS keeps them");
+static_assert(BDA(video_mode) == 0x49 && BDA(page_start) == 0x4E && BDA(cursor_pos) == 0x50 &&
+              BDA(active_page) == 0x62 && BDA(cga_mode) == 0x65, "video fields where the BIOS keeps them");
+static_assert(BDA(ticks) == 0x6C && BDA(midnight) == 0x70 && BDA(break_flag) == 0x71,
+              "clock and break fields where the BIOS keeps them");
+static_assert(BDA(kbd_start) == 0x80 && BDA(kbd_end) == 0x82 && sizeof(bios_data) == 0x85,
+              "the keyboard buffer's bounds where the BIOS keeps them");
 
 // ---------------------------------------------------------------- resident entry points
 // Far addresses of the program's interrupt entry points, for the vector table.

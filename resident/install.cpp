@@ -87,7 +87,7 @@ static void raise_request() {
 }
 
 static uint16_t shift_held() {
-    return (peek_byte(BDA_SEG, BDA_SHIFT_FLAGS) & hot_shift) == hot_shift;
+    return (peek_byte(BDA_SEG, BDA(shift_flags)) & hot_shift) == hot_shift;
 }
 
 // An end of interrupt ends the highest-priority interrupt in service, which

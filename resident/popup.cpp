@@ -12,7 +12,10 @@ uint16_t saved_psp;
 uint16_t quit_request;
 
 void popup_run() {
-    keep_program_state();
+    if (!keep_program_state()) {         // a viewer would lose them: the tone, and no viewer
+        tone_start();
+        return;
+    }
     old_int24 = dos_get_vector(0x24);
     old_int1b = dos_get_vector(0x1B);
     old_int23 = dos_get_vector(0x23);
@@ -45,6 +48,7 @@ void viewer_popup() {
         tone_start();                    // the user hears that, and knows the next key is the program's
         return;
     }
+    select_screen(mode);
     save_user_screen();
     if (keep_dirs()) {
         if (set_dir(help_dir)) {

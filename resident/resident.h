@@ -46,7 +46,9 @@ void idle_handler();             // INT 28h, after old_int28 has run
 // points (count, chain, uncount).
 
 // ---------------------------------------------------------------- keep.cpp
-void keep_program_state();               // at the start of a popup, before any DOS call
+// At the start of a popup, before any DOS call; 0 when the program's unread
+// keys cannot be kept (too many, or a key buffer that makes no sense).
+uint16_t keep_program_state();
 void end_viewer_breaks();                // as the viewer ends, before the program's handlers are back
 void give_back_program_state();          // at its end
 void give_back_break();                  // after the last DOS call; leaves interrupts disabled

@@ -91,7 +91,7 @@ inline void fresh_load() {
     saved_break = 0;
     data_delta = first_mcb = 0;
     video_seg = 0xB800;                 // as in the program image, until start-up looks
-    cga_snow = 0;
+    cga_snow = cga_present = 0;
     quiet = 1;
     crit_flag = 0;
 }

@@ -31,7 +31,7 @@ constexpr uint8_t BREAK_SEEN = 0x80;
 
 // The BIOS's Ctrl+Break: bit 7 of 40:71, INT 1Bh, and a 0000h key.
 void ctrl_break() {
-    poke_byte(BDA_SEG, BDA_BREAK, (uint8_t)(peek_byte(BDA_SEG, BDA_BREAK) | BREAK_SEEN));
+    poke_byte(BDA_SEG, BDA(break_flag), (uint8_t)(peek_byte(BDA_SEG, BDA(break_flag)) | BREAK_SEEN));
     sim_raise(0x1B);
     sim_key(0x0000);
 }
@@ -39,7 +39,7 @@ void ctrl_break() {
 TEST_F(keep, ctrl_break_in_the_viewer_is_gone_afterwards_and_one_before_stays) {
     for (uint8_t before : {0x00, 0x80}) {
         SCOPED_TRACE(before);
-        poke_byte(BDA_SEG, BDA_BREAK, before);
+        poke_byte(BDA_SEG, BDA(break_flag), before);
         std::string top;
         steps.push_back(ctrl_break);
         steps.push_back([&] {
@@ -49,7 +49,7 @@ TEST_F(keep, ctrl_break_in_the_viewer_is_gone_afterwards_and_one_before_stays) {
         open_popup();
         EXPECT_TRUE(steps.empty()) << "the viewer went on after the break";
         EXPECT_EQ(top, "Resident start page");
-        EXPECT_EQ(peek_byte(BDA_SEG, BDA_BREAK), before);
+        EXPECT_EQ(peek_byte(BDA_SEG, BDA(break_flag)), before);
         EXPECT_EQ(sim_key_count(), 0) << "the break's key was the viewer's";
     }
 }

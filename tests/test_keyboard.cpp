@@ -110,8 +110,8 @@ TEST_F(KeyboardTest, SpeakerToneSequence) {
     // FF3Fh: sounding in steps 1-5, silent in 6-8, sounding in 9-16, then off.
     const uint8_t speaker[] = {0x33, 0x33, 0x33, 0x33, 0x33, 0x31, 0x30, 0x32, 0x33,
                                0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x30};
-    std::vector<sim_port_io> want = {{0x43, 0xB6, true}, {0x42, 0x50, true}, {0x42, 0x07, true},
-                                     {0x61, 0x30, false}};
+    std::vector<sim_port_io> want = {{0x61, 0x30, false}, {0x43, 0xB6, true}, {0x42, 0x50, true},
+                                     {0x42, 0x07, true}};
     for (uint8_t v : speaker) want.push_back({0x61, v, true});
     ASSERT_EQ(sim_ports.size(), want.size());
     for (size_t i = 0; i < want.size(); i++) {

@@ -99,7 +99,7 @@ TEST(Video, SnowHandlingKeepsTheModeTheProgramSet) {
     for (uint8_t mode : {0x09, 0x29, 0x2D}) {
         SCOPED_TRACE(mode);
         boot(adapters[4]);
-        poke_byte(BDA_SEG, BDA_CGA_MODE, mode);
+        poke_byte(BDA_SEG, BDA(cga_mode), mode);
         const uint8_t cell[2] = {'B', 0xCF};
         sim_ports.clear();
         video_put(cell, 0, 2);
@@ -155,8 +155,8 @@ TEST(Video, TheUserScreenIsThePageShown) {
     boot(adapters[2]);
     for (int b = 0; b < 0x2000; b++) sim_mem[0xB8000 + b] = (uint8_t)(b * 5 + 1);
     std::vector<uint8_t> before(sim_mem + 0xB8000, sim_mem + 0xB8000 + 0x2000);
-    poke_byte(BDA_SEG, BDA_ACTIVE_PAGE, 1);
-    poke_word(BDA_SEG, BDA_PAGE_START, 0x1000);
+    poke_byte(BDA_SEG, BDA(active_page), 1);
+    poke_word(BDA_SEG, BDA(page_start), 0x1000);
     sim_cursor_row = 2, sim_cursor_col = 3, sim_cursor_shape = 0x0607;   // page 0's
     bios_cursor_move(20, 61, 1);
     save_user_screen();

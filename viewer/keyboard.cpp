@@ -1,4 +1,4 @@
-// Keys from the BIOS, the tick count, and the three-tone beep on the speaker.
+// Keys from the BIOS, the tick count, and the tones on the speaker.
 #include "viewer/viewer.h"
 
 uint32_t last_key_time;
@@ -50,17 +50,30 @@ void beep() {
 
 constexpr uint16_t PIT_MODE = 0x43, PIT_CH2 = 0x42, SPEAKER = 0x61;
 
+// Channel 2's divisor cannot be read back: while the program has the
+// speaker or channel 2 in use (bit 0 or 1 of port 61h set: a note held, a
+// delay counted) a tone of ours would retune it for good, so there is none.
+static uint16_t speaker_busy(uint8_t port61) { return port61 & 3; }
+
+static void tune_channel2(uint16_t divisor) {
+    port_out(PIT_MODE, 0xB6);            // channel 2, low then high byte, square wave
+    port_out(PIT_CH2, (uint8_t)divisor);
+    port_out(PIT_CH2, (uint8_t)(divisor >> 8));
+}
+
 // One short tone that the timer ends, for the interrupt handlers and for a
-// popup that shows nothing: neither may wait a tone's length.
+// popup that shows nothing: neither may wait a tone's length.  A second
+// start while it sounds only makes it last; port 61h as found comes back.
 static uint8_t tone_left, tone_was;
 constexpr uint16_t SHORT_TONE = 1193;    // about 1 kHz
 constexpr uint8_t SHORT_TONE_TICKS = 3;
 
 void tone_start() {
-    port_out(PIT_MODE, 0xB6);
-    port_out(PIT_CH2, (uint8_t)SHORT_TONE);
-    port_out(PIT_CH2, (uint8_t)(SHORT_TONE >> 8));
-    if (!tone_left) tone_was = port_in(SPEAKER);
+    if (!tone_left) {
+        tone_was = port_in(SPEAKER);
+        if (speaker_busy(tone_was)) return;
+        tune_channel2(SHORT_TONE);
+    }
     port_out(SPEAKER, (uint8_t)(tone_was | 3));
     tone_left = SHORT_TONE_TICKS;
 }
@@ -73,16 +86,16 @@ void tone_tick() {
 // speaker) follow the two low bits of the rotating pattern at each step.
 void speaker_tone(uint16_t pattern, uint16_t step_delay, uint16_t steps, uint16_t divisor) {
     irq_off();
-    port_out(PIT_MODE, 0xB6);            // channel 2, low then high byte, square wave
-    port_out(PIT_CH2, (uint8_t)divisor);
-    port_out(PIT_CH2, (uint8_t)(divisor >> 8));
     uint8_t orig = port_in(SPEAKER);
-    port_out(SPEAKER, (uint8_t)(orig | (pattern & 3)));
-    for (uint16_t s = 0; s < steps; s++) {
-        cpu_delay(step_delay);
-        pattern = (uint16_t)((pattern >> 1) | (pattern << 15));
+    if (!speaker_busy(orig)) {
+        tune_channel2(divisor);
         port_out(SPEAKER, (uint8_t)(orig | (pattern & 3)));
+        for (uint16_t s = 0; s < steps; s++) {
+            cpu_delay(step_delay);
+            pattern = (uint16_t)((pattern >> 1) | (pattern << 15));
+            port_out(SPEAKER, (uint8_t)(orig | (pattern & 3)));
+        }
+        port_out(SPEAKER, orig);
     }
-    port_out(SPEAKER, orig);
     irq_on();
 }

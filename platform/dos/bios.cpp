@@ -58,7 +58,7 @@ int16_t bios_key_waiting(uint16_t *key) {
 // The BIOS timer interrupt changes the count: both words with interrupts off.
 uint32_t bios_ticks() {
     uint16_t lo, hi;
-    asm volatile("pushfw; cli; pushw %%es; mov %2, %%es; mov %%es:0x6c, %0; mov %%es:0x6e, %1; popw %%es; popfw"
-                 : "=r"(lo), "=r"(hi) : "r"(BDA_SEG) : "memory");
+    asm volatile("pushfw; cli; pushw %%es; mov %2, %%es; mov %%es:%c3, %0; mov %%es:%c3+2, %1; popw %%es; popfw"
+                 : "=r"(lo), "=r"(hi) : "r"(BDA_SEG), "i"(BDA(ticks)) : "memory");
     return (uint32_t)hi << 16 | lo;
 }

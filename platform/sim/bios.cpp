@@ -18,11 +18,10 @@ static std::vector<timed_key> scheduled;      // sim_key_at, in order of time
 static long empty_polls;                      // consecutive 16h polls without a key
 constexpr long POLL_GUARD = 2000000;
 
-// BIOS data area: keyboard buffer 40:1E-40:3D, head 40:1A, tail 40:1C.
-constexpr uint16_t KB_HEAD = 0x1A, KB_TAIL = 0x1C, KB_START = 0x1E, KB_END = 0x3E;
-// Cursor of page n at 40:50 + 2n (row high, column low); page 0's is
-// sim_cursor_row and sim_cursor_col.
-constexpr uint16_t BDA_CURSORS = 0x50;
+// The keyboard buffer lies where 40:80 and 40:82 say, 40:1E-3D after a
+// reset.  The cursor of page n is 40:50 + 2n; page 0's is sim_cursor_row and
+// sim_cursor_col.
+constexpr uint16_t KB_HEAD = BDA(kbd_head), KB_TAIL = BDA(kbd_tail);
 
 void sim_reset_bios() {
     sim_video_mode = 3;
@@ -35,11 +34,8 @@ void sim_reset_bios() {
     sim_idle_hook = nullptr;
     scheduled.clear();
     empty_polls = 0;
-    poke_word(BDA_SEG, KB_HEAD, KB_START);
-    poke_word(BDA_SEG, KB_TAIL, KB_START);
-    poke_word(BDA_SEG, 0x80, KB_START);
-    poke_word(BDA_SEG, 0x82, KB_END);
-    poke_byte(BDA_SEG, BDA_CGA_MODE, 0x29);  // 80 x 25 colour text, as the BIOS set it
+    sim_move_key_buffer(BDA(kbd_buf), BDA(kbd_buf) + sizeof(bios_data::kbd_buf));
+    poke_byte(BDA_SEG, BDA(cga_mode), 0x29);  // 80 x 25 colour text, as the BIOS set it
     static uint8_t blank[0x10000];                      // both adapters: a clear screen
     if (!blank[0])
         for (uint32_t a = 0; a < sizeof blank; a += 2) blank[a] = ' ', blank[a + 1] = 0x07;
@@ -47,7 +43,17 @@ void sim_reset_bios() {
 }
 
 // ---------------------------------------------------------------- key buffer
-static uint16_t next_slot(uint16_t p) { return p + 2 >= KB_END ? KB_START : (uint16_t)(p + 2); }
+// As a keyboard utility does it: an empty buffer at start..end of segment 40h.
+void sim_move_key_buffer(uint16_t start, uint16_t end) {
+    poke_word(BDA_SEG, BDA(kbd_start), start);
+    poke_word(BDA_SEG, BDA(kbd_end), end);
+    poke_word(BDA_SEG, KB_HEAD, start);
+    poke_word(BDA_SEG, KB_TAIL, start);
+}
+
+static uint16_t next_slot(uint16_t p) {
+    return p + 2 >= peek_word(BDA_SEG, BDA(kbd_end)) ? peek_word(BDA_SEG, BDA(kbd_start)) : (uint16_t)(p + 2);
+}
 
 static bool buffer_put(uint16_t ax) {        // false: full, the BIOS drops the key
     uint16_t tail = peek_word(BDA_SEG, KB_TAIL);
@@ -75,7 +81,7 @@ int sim_key_count() {
 }
 
 void sim_key(uint16_t ax) {
-    if (!buffer_put(ax)) sim_fatal("sim_key: the BIOS keyboard buffer holds only 15 keys");
+    if (!buffer_put(ax)) sim_fatal("sim_key: the BIOS keyboard buffer is full");
 }
 void sim_keys(std::initializer_list<uint16_t> keys) {
     for (uint16_t k : keys) sim_key(k);
@@ -94,7 +100,7 @@ static void deliver_due_keys() {
     }
 }
 
-void sim_set_shift(uint8_t flags) { poke_byte(BDA_SEG, BDA_SHIFT_FLAGS, flags); }
+void sim_set_shift(uint8_t flags) { poke_byte(BDA_SEG, BDA(shift_flags), flags); }
 
 // ---------------------------------------------------------------- time
 // An empty 16h poll: the front end may type, then time passes (the timer
@@ -116,8 +122,7 @@ void sim_advance_ticks(uint32_t n) {
 }
 
 constexpr uint32_t TICKS_PER_DAY = 0x1800B0;
-constexpr uint16_t BDA_MIDNIGHT = 0x70;
-uint8_t sim_midnight_flag() { return (uint8_t)peek_byte(BDA_SEG, BDA_MIDNIGHT); }
+uint8_t sim_midnight_flag() { return (uint8_t)peek_byte(BDA_SEG, BDA(midnight)); }
 
 // ---------------------------------------------------------------- services
 static void keyboard_service(sim_regs &r) {
@@ -134,7 +139,7 @@ static void keyboard_service(sim_regs &r) {
         if (r.zero) empty_poll();
         else { r.ax = ax; empty_polls = 0; }
     } else if (fn == 0x02) {
-        r.ax = (uint16_t)((r.ax & 0xFF00) | peek_byte(BDA_SEG, BDA_SHIFT_FLAGS));
+        r.ax = (uint16_t)((r.ax & 0xFF00) | peek_byte(BDA_SEG, BDA(shift_flags)));
     }
 }
 
@@ -142,11 +147,11 @@ static void video_service(sim_regs &r) {
     switch (sim_ah(r)) {
     case 0x01: sim_cursor_shape = r.cx; break;
     case 0x02:
-        if (r.bx >> 8) poke_word(BDA_SEG, (uint16_t)(BDA_CURSORS + 2 * (r.bx >> 8 & 7)), r.dx);
+        if (r.bx >> 8) poke_word(BDA_SEG, (uint16_t)(BDA(cursor_pos) + 2 * (r.bx >> 8 & 7)), r.dx);
         else sim_cursor_row = r.dx >> 8, sim_cursor_col = r.dx & 0xFF;
         break;
     case 0x03:
-        r.dx = (r.bx >> 8) ? peek_word(BDA_SEG, (uint16_t)(BDA_CURSORS + 2 * (r.bx >> 8 & 7)))
+        r.dx = (r.bx >> 8) ? peek_word(BDA_SEG, (uint16_t)(BDA(cursor_pos) + 2 * (r.bx >> 8 & 7)))
                            : (uint16_t)(sim_cursor_row << 8 | sim_cursor_col);
         r.cx = sim_cursor_shape;
         break;
@@ -160,7 +165,7 @@ void sim_bios_service(uint8_t num, sim_regs &r) {
     case 0x08:                               // timer: count, the user hook, end of interrupt
         if (++sim_tick_count >= TICKS_PER_DAY) {
             sim_tick_count = 0;
-            poke_byte(BDA_SEG, BDA_MIDNIGHT, 1);
+            poke_byte(BDA_SEG, BDA(midnight), 1);
         }
         deliver_due_keys();
         if (sim_irq_stacks_on()) {
@@ -184,7 +189,7 @@ void sim_bios_service(uint8_t num, sim_regs &r) {
             r.cx = (uint16_t)(sim_tick_count >> 16);
             r.dx = (uint16_t)sim_tick_count;
             r.ax = (uint16_t)((r.ax & 0xFF00) | sim_midnight_flag());
-            poke_byte(BDA_SEG, BDA_MIDNIGHT, 0);   // handed over: whoever asked must keep the date
+            poke_byte(BDA_SEG, BDA(midnight), 0);   // handed over: whoever asked must keep the date
         }
         break;
     default: break;                          // 13h, 1Bh, 1Ch ...: nothing to do here
@@ -222,7 +227,7 @@ int16_t bios_key_waiting(uint16_t *key) {
 uint32_t bios_ticks() {
     bool was = sim_irq_enabled;
     sim_irq_enabled = false;
-    uint32_t t = (uint32_t)peek_word(BDA_SEG, BDA_TICKS + 2) << 16 | peek_word(BDA_SEG, BDA_TICKS);
+    uint32_t t = (uint32_t)peek_word(BDA_SEG, BDA(ticks) + 2) << 16 | peek_word(BDA_SEG, BDA(ticks));
     sim_irq_enabled = was;
     return t;
 }

@@ -91,6 +91,9 @@ inline uint16_t sim_ch(char c) { return (uint8_t)c; }                 // a chara
 inline uint16_t sim_ext(uint8_t scan) { return (uint16_t)(scan << 8); }  // a key without character
 void sim_key_at(uint32_t tick, uint16_t ax);   // enters the buffer once the tick count reaches tick
 int sim_key_count();                       // keys waiting in the BIOS buffer
+// Points 40:80/82 at start..end of segment 40h, empty, as keyboard utilities
+// that enlarge the buffer do; every BIOS key service follows those bounds.
+void sim_move_key_buffer(uint16_t start, uint16_t end);
 extern uint32_t &sim_tick_count;           // BIOS tick count since midnight: the dword at 40:6C
 // The BIOS's midnight flag at 40:70: set when the count reaches 1800B0h and
 // goes back to 0; BIOS 1Ah/00h hands it over in AL and clears it.  DOS

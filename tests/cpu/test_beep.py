@@ -24,7 +24,8 @@ class Beep:
     value, out, instructions so far, interrupt flag).  The BIOS keyboard
     (INT 16h) has no key waiting; INT 28h does nothing."""
 
-    def __init__(self):
+    def __init__(self, speaker=SPEAKER_BEFORE):
+        self.speaker = speaker
         self.ports = []
         self.executed = 0
         mu = self.mu = function(0x0202)
@@ -49,7 +50,7 @@ class Beep:
         self.ports.append((port, value, out, self.executed, bool(self.mu.reg_read(UC_X86_REG_EFLAGS) & IF)))
 
     def on_in(self, mu, port, size, _):
-        value = SPEAKER_BEFORE if port == 0x61 else 0xFF
+        value = self.speaker if port == 0x61 else 0xFF
         self.record(port, value, False)
         return value
 
@@ -63,8 +64,8 @@ class beep(unittest.TestCase):
         tones = [(0xFFFF, 1024, 2384), (0xFF3F, 1152, 1872), (0xFFFF, 1024, 2384)]
         want = []
         for pattern, _, divisor in tones:
-            want += [(0x43, 0xB6, True), (0x42, divisor & 0xFF, True), (0x42, divisor >> 8, True),
-                     (0x61, SPEAKER_BEFORE, False)]
+            want += [(0x61, SPEAKER_BEFORE, False),
+                     (0x43, 0xB6, True), (0x42, divisor & 0xFF, True), (0x42, divisor >> 8, True)]
             for step in range(17):          # the pattern's two low bits, rotated at each step
                 bits = ((pattern >> step) | (pattern << (16 - step))) & 3
                 want.append((0x61, SPEAKER_BEFORE | bits, True))
@@ -80,6 +81,16 @@ class beep(unittest.TestCase):
             self.assertEqual(len(gaps), 16)
             self.assertTrue(all(g >= delay for g in gaps), "tone %d: steps of %s instructions, delay %d"
                             % (t + 1, sorted(set(gaps)), delay))
+
+    def test_silent_while_the_program_has_the_speaker_or_channel_2(self):
+        # A note held (gate and speaker on), channel 2 counting a delay (gate
+        # alone), the speaker driven by hand (bit 1 alone): the divisor and
+        # port 61h stay the program's, so nothing is written at all.
+        for speaker in (0x33, 0x31, 0x32):
+            with self.subTest(speaker=hex(speaker)):
+                b = Beep(speaker)
+                self.assertEqual([p[:3] for p in b.ports], [(0x61, speaker, False)] * 3)
+                self.assertTrue(b.flags & IF, "interrupts on again after the beep")
 
 
 if __name__ == "__main__":

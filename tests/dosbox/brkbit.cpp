@@ -22,12 +22,12 @@ static bool tail_has(char c) {
 }
 
 void startup_sequence() {
-    uint8_t flags = (uint8_t)peek_byte(BDA_SEG, 0x71);
-    poke_byte(BDA_SEG, 0x71, tail_has('S') ? (uint8_t)(flags | 0x80) : (uint8_t)(flags & 0x7F));
+    uint8_t flags = (uint8_t)peek_byte(BDA_SEG, BDA(break_flag));
+    poke_byte(BDA_SEG, BDA(break_flag), tail_has('S') ? (uint8_t)(flags | 0x80) : (uint8_t)(flags & 0x7F));
     bios_print("\r\nwaiting\r\n");
     bios_read_key();
-    flags = (uint8_t)peek_byte(BDA_SEG, 0x71);
-    poke_byte(BDA_SEG, 0x71, (uint8_t)(flags & 0x7F));
+    flags = (uint8_t)peek_byte(BDA_SEG, BDA(break_flag));
+    poke_byte(BDA_SEG, BDA(break_flag), (uint8_t)(flags & 0x7F));
     result[11] = (char)('0' + (flags >> 7));
     dos_print(result);
     dos_exit(0);

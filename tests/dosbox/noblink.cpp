@@ -7,7 +7,6 @@
 #include "platform/platform.h"
 
 constexpr uint16_t MODE_PORT = 0x3D8;
-constexpr uint16_t BDA_MODE_VALUE = 0x65;
 constexpr uint8_t BLINK = 0x20;
 
 static const char text[] = "Bright background, steady";
@@ -15,7 +14,7 @@ static const uint8_t attrs[3] = {0x9F, 0xCE, 0xF1};
 static uint8_t cells[160];
 
 static void set_mode_value(uint8_t value) {
-    poke_byte(BDA_SEG, BDA_MODE_VALUE, value);
+    poke_byte(BDA_SEG, BDA(cga_mode), value);
     port_out(MODE_PORT, value);
 }
 
@@ -27,7 +26,7 @@ void startup_sequence() {
         }
         far_write(0xB800, (uint16_t)((10 + r) * 160), cells, sizeof cells);
     }
-    uint8_t mode = (uint8_t)peek_byte(BDA_SEG, BDA_MODE_VALUE);
+    uint8_t mode = (uint8_t)peek_byte(BDA_SEG, BDA(cga_mode));
     set_mode_value((uint8_t)(mode & ~BLINK));
     bios_read_key();
     set_mode_value((uint8_t)(mode | BLINK));

@@ -15,7 +15,7 @@ static void video_call(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
 }
 
 static void fill_page(uint16_t page) {
-    uint16_t base = (uint16_t)(page * peek_word(BDA_SEG, 0x4C));   // the page size the BIOS uses
+    uint16_t base = (uint16_t)(page * peek_word(BDA_SEG, BDA(page_size)));   // the page size the BIOS uses
     for (uint16_t r = 0; r < 25; r++) {
         const char head[] = {'p', 'a', 'g', 'e', ' ', (char)('0' + page), ' ', 'r', 'o', 'w', ' ',
                              (char)('0' + r / 10), (char)('0' + r % 10), ' '};

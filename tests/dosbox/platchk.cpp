@@ -218,7 +218,7 @@ static void ports_and_bios() {
     uint16_t ega = bios_ega_info();
     report("ega", (ega >> 8) <= 1 && (ega & 0xff) <= 3);
     report("equipment-video", (bios_equipment() >> 4) & 3, 1);
-    report("bda-seg", peek_byte(BDA_SEG, 0x49), 2);       // video mode again, from the BIOS data
+    report("bda-seg", peek_byte(BDA_SEG, BDA(video_mode)), 2);       // video mode again, from the BIOS data
 
     uint16_t key = 0;
     report("key-none", bios_key_waiting(&key));

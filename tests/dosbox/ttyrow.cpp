@@ -15,7 +15,7 @@ constexpr uint8_t CTRL = 0x04;          // in the BIOS's shift flags
 void startup_sequence() {
     uint16_t ax = 0x0003;
     asm volatile("int $0x10" : "+a"(ax) : : "bx", "cx", "dx", "memory");
-    while (!(peek_byte(BDA_SEG, BDA_SHIFT_FLAGS) & CTRL)) {}
+    while (!(peek_byte(BDA_SEG, BDA(shift_flags)) & CTRL)) {}
     asm volatile("cli");
     for (uint16_t i = 0; row[i]; i++) {
         uint16_t bx = 0x005a;                  // page 0, SLOWVID's marker
