@@ -14,6 +14,7 @@ uint16_t out_len;
 // every line shown stays within 79.
 constexpr uint16_t COLUMNS = 79;
 constexpr uint16_t INDENT = 2;     // a continued line is indented by two
+constexpr uint16_t MIN_LINE = 10;
 
 void write_line(bool continued, const char *s, uint16_t n) {
     if (continued) dos_write(1, "  ", INDENT);
@@ -53,10 +54,11 @@ void end_line() {
     while (out_len - from > width) {
         uint16_t at = (uint16_t)(from + width);    // the first character that does not fit
         while (at > from && out[at] != ' ') at--;
-        // A word wider than a whole line is cut where the line ends.
+        // A word wider than a whole line is cut where the line ends, and so
+        // is one that would leave a line of little more than "POPCFG:".
         uint16_t word = (uint16_t)(at + 1);
         while (word < out_len && out[word] != ' ') word++;
-        if (at == from || word - at - 1 > COLUMNS - INDENT) at = (uint16_t)(from + width);
+        if (at < from + MIN_LINE || word - at - 1 > COLUMNS - INDENT) at = (uint16_t)(from + width);
         write_line(width < COLUMNS, out + from, (uint16_t)(at - from));
         from = out[at] == ' ' ? (uint16_t)(at + 1) : at;
         width = COLUMNS - INDENT;
