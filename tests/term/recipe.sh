@@ -5,8 +5,9 @@
 # edition, in tmux), then helpcheck on the set, which that make run built.
 # Usage: recipe.sh SOURCE
 src=$1
-command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit 77; }
-command -v git >/dev/null 2>&1 || { echo "git is not installed: skipped"; exit 77; }
+. "$(dirname "$0")/../skip.sh"
+command -v tmux >/dev/null 2>&1 || skip "tmux is not installed: skipped"
+command -v git >/dev/null 2>&1 || skip "git is not installed: skipped"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/pophelp-recipe-XXXXXX")
 session="pophelp-recipe-$$"
