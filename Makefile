@@ -53,12 +53,12 @@ fuzz: configure
 bench: all
 	sh tools/bench.sh $(BUILD)
 
-# The README's sizes table, measured again on this build and labelled with
-# the commit it was measured on.
+# The README's sizes table, measured again on this build; `make test` fails
+# while README's table differs from it (tools/readme_check.sh).
 readme: deps
 	$(call quiet-build)
 	@sh tools/bench.sh $(BUILD) > $(BUILD)/bench.md
-	@sh tools/readme_sizes.sh README.md $(BUILD)/bench.md "$$(git rev-parse --short HEAD)$$(git diff --quiet HEAD -- . ':!README.md' || echo ' plus changes not yet committed')"
+	@sh tools/readme_sizes.sh README.md $(BUILD)/bench.md
 
 # Only a directory that CMake made a build directory of.
 clean:

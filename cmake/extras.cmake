@@ -95,3 +95,7 @@ if(COMMAND dos_program)
     set_tests_properties(cpu_beep PROPERTIES ENVIRONMENT "POPHELP_DOS=${DOS_DIR}" TIMEOUT 60)
   endif()
 endif()
+
+# README's sizes table is what the tree measures now.
+add_test(NAME readme_sizes COMMAND sh ${CMAKE_SOURCE_DIR}/tools/readme_check.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+set_tests_properties(readme_sizes PROPERTIES TIMEOUT 600)
