@@ -55,5 +55,15 @@ build/tools/mkscreen/mkscreen 2>/dev/null; [ $? != 127 ] || { echo "FAIL: no mks
 if [ -d build/tools/mkhelp ]; then
     build/tools/mkhelp/mkhelp --help >/dev/null || { echo "FAIL: mkhelp --help" >&2; exit 1; }
 fi
+# The Markdown recipe's first command, and mkhelp on a project of Markdown
+# files as the second one gives it (README.md and docs/*.md).
+out=$(JOBS=4 make tools 2>&1) || { echo "FAIL: make tools: $out" >&2; exit 1; }
+[ "$out" = "make tools: building helpcheck, mkscreen and mkhelp; the log is build/tools-build.log" ] ||
+    { echo "FAIL: make tools said: $out" >&2; exit 1; }
+if [ -d build/tools/mkhelp ]; then
+    (cd tests/mkhelp/project && ../../../build/tools/mkhelp/mkhelp -o ../../../md README.md docs/*.md) ||
+        { echo "FAIL: mkhelp on the fixture project" >&2; exit 1; }
+    build/tools/helpcheck/helpcheck md >/dev/null || { echo "FAIL: helpcheck on mkhelp's set" >&2; exit 1; }
+fi
 cmp -s myhelp/START.TXT helpset/STARTER/START.TXT || { echo "FAIL: the author's set changed" >&2; exit 1; }
 echo "the author's recipe works from a fresh clone"
