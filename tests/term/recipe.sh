@@ -5,6 +5,8 @@
 # edition, in tmux), then helpcheck on the set, which that make run built.
 # Usage: recipe.sh SOURCE
 src=$1
+# As typed at a shell: not inside the make that runs `make test`.
+unset MAKEFLAGS MFLAGS MAKELEVEL
 . "$(dirname "$0")/../skip.sh"
 command -v tmux >/dev/null 2>&1 || skip "tmux is not installed: skipped"
 command -v git >/dev/null 2>&1 || skip "git is not installed: skipped"
