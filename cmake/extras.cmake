@@ -20,7 +20,7 @@ endif()
 # POPCFG's entry has DOS file calls of its own: a test program apart.
 add_executable(test_fuzz_popcfg tests/fuzz/replay_popcfg.cpp tests/fuzz/fuzz_popcfg.cpp
                tests/fuzz/popcfg_entry.cpp tools/popcfg/popcfg.cpp tools/popcfg/output.cpp
-               tools/popcfg/links.cpp)
+               tools/popcfg/links.cpp tools/popcfg/record.cpp)
 target_include_directories(test_fuzz_popcfg PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(test_fuzz_popcfg PRIVATE ${HOST_FLAGS})
 target_link_options(test_fuzz_popcfg PRIVATE -fsanitize=address,undefined)

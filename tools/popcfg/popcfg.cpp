@@ -4,6 +4,7 @@
 // arguments are all judged before the file is opened for writing.
 #include "tools/popcfg/popcfg.h"
 #include "tools/popcfg/output.h"
+#include "tools/popcfg/record.h"
 #include "platform/platform.h"
 #include "platform/dos/programs.h"
 #include "docs/docs.h"
@@ -12,27 +13,10 @@
 
 namespace {
 
-constexpr uint16_t SIG_LEN = 14;
-constexpr uint16_t SETTING_COUNT = 7;
-static_assert(SIG_LEN + SETTING_COUNT + 1 == CONFIG_SIZE, "text, settings, terminator");
-enum : uint8_t { S_OPEN, S_CLOSE, S_TEXT, S_BOX, S_STATUS, S_SCAN, S_SHIFT };
-
 // Text, box and status colours that read well on a monochrome adapter:
 // normal text, the selected link and message boxes in reverse, a bright
 // status line.
 constexpr uint8_t mono_colours[3] = {0x07, 0x70, 0x0F};
-
-// The signature text with each byte's top bit flipped, so that this program's
-// own file never holds it and can't be taken for a PopHelp program.
-struct hidden_text {
-    char c[SIG_LEN];
-};
-constexpr hidden_text hide(const char *s) {
-    hidden_text h{};
-    for (uint16_t i = 0; i < SIG_LEN; i++) h.c[i] = (char)(s[i] ^ 0x80);
-    return h;
-}
-constexpr hidden_text signature = hide("resident start");
 
 constexpr char shift_names[] = SHIFT_NAMES;
 constexpr char key_names[] = KEY_NAMES;
@@ -266,43 +250,6 @@ bool parse_tail(char *tail, request *r) {
     }
 }
 
-// ---------------------------------------------------------------- the file
-constexpr uint16_t CHUNK = 2048;
-uint8_t buf[CHUNK + SIG_LEN];
-uint8_t record[CONFIG_SIZE];
-
-bool is_signature(const uint8_t *p) {
-    for (uint16_t i = 0; i < SIG_LEN; i++)
-        if ((p[i] ^ 0x80) != (uint8_t)signature.c[i]) return false;
-    return true;
-}
-
-// Finds the one signature text in the file: its offset in *at, its record
-// read into `record`.  False after a refusal.
-bool find_record(int16_t h, const char *file, int32_t *at) {
-    int32_t base = 0, found = -1;      // file offset of buf[0]; the record
-    uint16_t kept = 0, records = 0;
-    for (;;) {
-        int16_t n = dos_read(h, buf + kept, CHUNK);
-        if (n < 0) return refuse(file, ": read error");
-        uint16_t have = (uint16_t)(kept + n);
-        for (uint16_t i = 0; i + SIG_LEN <= have; i++)
-            if (is_signature(buf + i) && records++ == 0) found = base + i;
-        if (n == 0) break;
-        // The last SIG_LEN - 1 bytes may begin a text that the next read ends.
-        kept = have < SIG_LEN - 1 ? have : SIG_LEN - 1;
-        for (uint16_t i = 0; i < kept; i++) buf[i] = buf[have - kept + i];
-        base += have - kept;
-    }
-    if (records == 0) return refuse(file, ": not a PopHelp program (no configuration record)");
-    if (records > 1) return refuse(file, ": holds two configuration records");
-    if (!dos_seek(h, (uint32_t)found) || dos_read(h, record, CONFIG_SIZE) != CONFIG_SIZE ||
-        record[CONFIG_SIZE - 1] != 0)
-        return refuse(file, ": its configuration record is damaged");
-    *at = found;
-    return true;
-}
-
 // ---------------------------------------------------------------- the settings line
 // A mark that goes back onto a DOS command line as it is: no blank, control
 // character, redirection, pipe, quote or batch-file percent sign.
@@ -349,9 +296,7 @@ bool change_record(int16_t h, int32_t at, const request &r, const char *file) {
     if (r.colours || r.mono)
         for (uint16_t i = S_TEXT; i <= S_STATUS; i++) set[i] = r.set[i];
     if (r.marks) set[S_OPEN] = r.set[S_OPEN], set[S_CLOSE] = r.set[S_CLOSE];
-    if (!dos_seek(h, (uint32_t)(at + SIG_LEN)) || dos_write(h, set, SETTING_COUNT) != SETTING_COUNT)
-        return refuse(file, ": write error");
-    return true;
+    return write_settings(h, at, file);
 }
 
 // One name of a list, after a blank; a new line, indented, once it is full.
