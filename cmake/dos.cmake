@@ -126,3 +126,7 @@ endif()
 if(Python3_FOUND)
   dos_python_tests(freedos KINDS freedos msdos PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77)
 endif()
+
+# What a skipped test says reaches ctest's output (cmake/skipped.cmake).
+add_test(NAME ctest_skip_reasons COMMAND sh ${CMAKE_SOURCE_DIR}/tests/skip_reasons.sh ${CMAKE_SOURCE_DIR})
+set_tests_properties(ctest_skip_reasons PROPERTIES TIMEOUT 120)

@@ -19,7 +19,8 @@ if(TARGET test_fuzz_regressions)
 endif()
 # POPCFG's entry has DOS file calls of its own: a test program apart.
 add_executable(test_fuzz_popcfg tests/fuzz/replay_popcfg.cpp tests/fuzz/fuzz_popcfg.cpp
-               tests/fuzz/popcfg_entry.cpp tools/popcfg/popcfg.cpp)
+               tests/fuzz/popcfg_entry.cpp tools/popcfg/popcfg.cpp tools/popcfg/output.cpp
+               tools/popcfg/links.cpp tools/popcfg/record.cpp)
 target_include_directories(test_fuzz_popcfg PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(test_fuzz_popcfg PRIVATE ${HOST_FLAGS})
 target_link_options(test_fuzz_popcfg PRIVATE -fsanitize=address,undefined)
@@ -94,3 +95,7 @@ if(COMMAND dos_program)
     set_tests_properties(cpu_beep PROPERTIES ENVIRONMENT "POPHELP_DOS=${DOS_DIR}" TIMEOUT 60)
   endif()
 endif()
+
+# README's sizes table is what the tree measures now.
+add_test(NAME readme_sizes COMMAND sh ${CMAKE_SOURCE_DIR}/tools/readme_check.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+set_tests_properties(readme_sizes PROPERTIES TIMEOUT 600)

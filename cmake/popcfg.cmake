@@ -1,7 +1,8 @@
 # POPCFG: the same code as POPCFG.COM and as the host tool
 # build/tools/popcfg/popcfg.  Included from the top-level CMakeLists.txt.
 
-set(POPCFG_SOURCES ${CMAKE_SOURCE_DIR}/tools/popcfg/popcfg.cpp)
+set(POPCFG_SOURCES ${CMAKE_SOURCE_DIR}/tools/popcfg/popcfg.cpp ${CMAKE_SOURCE_DIR}/tools/popcfg/output.cpp
+                   ${CMAKE_SOURCE_DIR}/tools/popcfg/links.cpp ${CMAKE_SOURCE_DIR}/tools/popcfg/record.cpp)
 
 add_executable(popcfg ${POPCFG_SOURCES} ${CMAKE_SOURCE_DIR}/tools/popcfg/host_main.cpp)
 target_include_directories(popcfg PRIVATE ${CMAKE_SOURCE_DIR})

@@ -382,20 +382,27 @@ TEST(mkhelp, refusals_say_what_and_write_nothing) {
 }
 
 // tools/readme_sizes.sh puts make bench's table between its two marker lines
-// with the commit it was measured on, and leaves every other byte as it was.
+// with the line that says how it stays true, and leaves every other byte as
+// it was; with a third file it writes there and leaves README alone (the
+// test readme_sizes compares that with README).
 TEST(readme_sizes, the_table_between_the_markers_and_nothing_else) {
     std::string dir = temp_dir();
     std::string before = "# Title\n\n## Sizes\n\n<!-- bench: begin -->\n";
     std::string after = "<!-- bench: end -->\n\nText after.\n";
-    write_file(dir, "README.md", before + "| old | 1 |\nold words\n" + after);
+    std::string old_readme = before + "| old | 1 |\nold words\n" + after;
+    std::string want = before + "Measured by `make bench` on the sources this README comes with:\n"
+                                "`make test` fails when a figure differs from what they measure now,\n"
+                                "and `make readme` measures again and rewrites this table.\n\n"
+                                "| Measure | Value | Expected |\n|---|---|---|\n| size | 2 bytes | - |\n" + after;
+    write_file(dir, "README.md", old_readme);
     write_file(dir, "bench.md", "| Measure | Value | Expected |\n|---|---|---|\n| size | 2 bytes | - |\n");
     std::string script = source_dir() + "/tools/readme_sizes.sh";
-    std::string cmd = "sh '" + script + "' '" + dir + "/README.md' '" + dir + "/bench.md' abc1234";
+    std::string cmd = "sh '" + script + "' '" + dir + "/README.md' '" + dir + "/bench.md'";
+    ASSERT_EQ(system((cmd + " '" + dir + "/NEW.md'").c_str()), 0);
+    EXPECT_EQ(slurp(dir + "/NEW.md"), want);
+    EXPECT_EQ(slurp(dir + "/README.md"), old_readme);
     ASSERT_EQ(system(cmd.c_str()), 0);
-    EXPECT_EQ(slurp(dir + "/README.md"),
-              before + "Measured by `make bench` on commit abc1234; `make readme` measures\n"
-                       "again and rewrites this table.\n\n"
-                       "| Measure | Value | Expected |\n|---|---|---|\n| size | 2 bytes | - |\n" + after);
+    EXPECT_EQ(slurp(dir + "/README.md"), want);
     // Without the markers nothing is written.
     write_file(dir, "README.md", "no markers\n");
     EXPECT_NE(system((cmd + " 2>/dev/null").c_str()), 0);

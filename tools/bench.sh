@@ -62,9 +62,14 @@ if [ -x "$bench" ]; then
     row "Video bytes, PgDn that beeps" "$(v pgdn-beep)" "0"
     row "Video bytes, unknown key (beeps)" "$(v x-beep)" "0"
     if command -v valgrind >/dev/null 2>&1; then
-        tmp=$(mktemp -d)
-        ir=$(cd "$tmp" && timeout 300 valgrind --tool=callgrind --callgrind-out-file="$tmp/cg" \
-                 --toggle-collect='load_and_draw()' "$bench" load 2>&1 |
+        # The count depends on where the stack's buffers fall, which the
+        # environment's size and the program's path move (string copies
+        # take other paths on other alignments): an empty environment and
+        # the same path in every tree and on every run.
+        tmp=$(mktemp -d /tmp/pophelp-bench-XXXXXX)
+        cp "$bench" "$tmp/bench_host"
+        ir=$(cd "$tmp" && env -i timeout 300 "$(command -v valgrind)" --tool=callgrind \
+                 --callgrind-out-file=cg --toggle-collect='load_and_draw()' ./bench_host load 2>&1 |
              sed -n 's/.*Collected : *\([0-9]*\).*/\1/p')
         rm -rf "$tmp"
         row "Instructions, load 400 lines / 19,999 bytes and draw page 1 (host, callgrind)" "${ir:-n/a}" "-"

@@ -67,12 +67,23 @@ if [ -n "$DISPLAY" ] && command -v dosbox >/dev/null 2>&1 && [ -f "$com" ]; then
     log="$build/run-dosbox.log"
     # x11 only: without it SDL falls back to drawing in this terminal when
     # the display cannot be opened, with its output in the log, unseen.
-    rc=0
-    SDL_VIDEODRIVER=x11 dosbox -conf "$conf" >"$log" 2>&1 || rc=$?
     # DOSBox ends with exit code 0 even when it could not start.
-    why=$(sed -n 's/^Exit to error: //p' "$log" | head -1)
+    dosbox_once() {
+        rc=0
+        SDL_VIDEODRIVER=x11 dosbox -conf "$conf" >"$log" 2>&1 || rc=$?
+        why=$(sed -n 's/^Exit to error: //p' "$log" | head -1)
+    }
+    dosbox_once
+    # An X server that resets when its last client leaves (Xvfb started
+    # without -noreset) refuses a client that comes just then: once more.
+    case "$why" in *"Can't init SDL"*) dosbox_once; again=1 ;; *) again="" ;; esac
     if [ -n "$why" ] || [ "$rc" != 0 ]; then
         echo "make run: DOSBox failed (${why:-exit code $rc}); its messages are in $log" >&2
+        case "$why" in *"Can't init SDL"*)
+            echo "make run: DOSBox could not open the display $DISPLAY${again:+, twice}. An X server" \
+                 "that resets when its last client leaves (Xvfb without -noreset) does this:" \
+                 "keep a client open on it, or start Xvfb with -noreset." >&2 ;;
+        esac
         exit 1
     fi
 elif [ -x "$term" ]; then

@@ -41,23 +41,33 @@ class Batch(unittest.TestCase):
             s.put_file("POPHELP.COM", dos_program("POPHELP.COM"))
             s.put_file("COPY.COM", dos_program("POPHELP.COM"))
             s.put_file("POPCFG.COM", dos_program("POPCFG.COM"))
+            s.put("START.TXT", "Index\r\n<ONE.TXT> [TWO.TXT] <TWO.TXT>\r\n<THREE.TXT 2 5>\r\n")
             runs = [
                 ("POPCFG", 0, SHIPPED),
                 ("POPCFG KEY=Ctrl+Space", 1,
                  b"POPCFG: KEY=Ctrl+Space: no key is named Space; POPCFG /? lists the names\r\n"),
-                ("POPCFG KEY=H", 1,
-                 b"POPCFG: KEY=H: you could no longer type H: add Ctrl or Alt, as KEY=Alt+H\r\n"),
+                ("POPCFG KEY=H", 1, b"POPCFG: KEY=H: you could no longer type H without Ctrl or Alt\r\n"),
+                # keys the BIOS acts on before any program sees them
+                ("POPCFG KEY=Ctrl+Alt+Del", 1, b"POPCFG: KEY=Ctrl+Alt+Del: the BIOS restarts the PC on it\r\n"),
+                ("POPCFG KEY=LeftShift+PrtSc", 1,
+                 b"POPCFG: KEY=LeftShift+PrtSc: the BIOS prints the screen on it\r\n"),
+                ("POPCFG MARKS=ab", 1,
+                 b"POPCFG: MARKS=ab: no letter, digit, blank or control character can be a mark\r\n"),
                 ("POPCFG KEY=Ctrl+Backspace", 0, SHIPPED),
                 ("POPCFG KEY=Alt+H COLORS=1B,4A,00", 1,
-                 b"POPCFG: COLORS=1B,4A,00: 00 is not allowed: black on black shows nothing; use 01 to FF\r\n"),
+                 b"POPCFG: COLORS=1B,4A,00: 00 is unreadable: text and background in one colour\r\n"),
+                ("POPCFG COLOURS=1B,44,20", 1,
+                 b"POPCFG: COLOURS=1B,44,20: 44 is unreadable: text and background in one colour\r\n"),
                 ("POPCFG MARKS=3C,3C", 1, b"POPCFG: MARKS=3C,3C: the two marks are the same\r\n"),
                 ("POPCFG NUL MONO", 1, b"POPCFG: NUL: a device, not a file\r\n"),
                 ("POPCFG CON", 1, b"POPCFG: CON: a device, not a file\r\n"),
                 ("POPCFG NOFILE.COM", 1, b"POPCFG: NOFILE.COM: cannot open\r\n"),
                 ("POPCFG POPCFG.COM MONO", 1,
                  b"POPCFG: POPCFG.COM: not a PopHelp program (no configuration record)\r\n"),
+                # START.TXT beside it keeps links that the new marks no longer see
                 ("POPCFG COPY.COM key=ctrl+alt+f10 COLORS=70,0F,1E MARKS=[]", 0,
-                 b"KEY=Ctrl+Alt+F10 COLORS=70,0F,1E MARKS=[]\r\n"),
+                 b"KEY=Ctrl+Alt+F10 COLORS=70,0F,1E MARKS=[]\r\n"
+                 b"START.TXT: the new marks no longer see 2 of its 3 links\r\n"),
                 ("POPCFG COPY.COM", 0, b"KEY=Ctrl+Alt+F10 COLORS=70,0F,1E MARKS=[]\r\n"),
                 # the same listing of the key names as the host tool's
                 ("POPCFG /?", 0, subprocess.run([host_popcfg(), "/?"], stdout=subprocess.PIPE).stdout),

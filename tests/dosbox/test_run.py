@@ -3,7 +3,7 @@ author's help set with PopHelp resident, a one-line hint on the console,
 Ctrl+F9 to leave; afterwards the copy is gone and the author's directory is
 as it was.  A help set without START.TXT is refused before anything is
 built or started; the first make run says it is building, and builds only
-what it runs."""
+what it runs and the tools for authors."""
 import os
 import shutil
 import subprocess
@@ -102,8 +102,50 @@ class MakeRun(unittest.TestCase):
                            env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.assertEqual(p.returncode, 1)
         self.assertRegex(p.stderr.decode(), r"^make run: DOSBox failed \(Can't init SDL .*\); "
-                                            r"its messages are in .*/run-dosbox\.log\n$")
+                                            r"its messages are in .*/run-dosbox\.log\n"
+                                            r"make run: DOSBox could not open the display :4093, twice\. "
+                                            r"An X server that resets when its last client leaves \(Xvfb "
+                                            r"without -noreset\) does this: keep a client open on it, or "
+                                            r"start Xvfb with -noreset\.\n$")
         self.assertEqual(os.listdir(tmp), [])
+
+    def test_a_display_refused_once_is_tried_again(self):
+        # A dosbox of our own on PATH, that fails as DOSBox does on a display
+        # it cannot open (a message, exit code 0) the first FAILS times.
+        # (times refused, what it says then, calls expected, exit code, stderr)
+        refused = "Exit to error: Can't init SDL Couldn't open X11 display"
+        cases = [
+            (1, refused, 2, 0, ""),
+            (2, refused, 2, 1, "make run: DOSBox could not open the display :77, twice."),
+            (1, "Exit to error: Unable to open a mixer", 1, 1,
+             "make run: DOSBox failed (Unable to open a mixer)"),
+        ]
+        for fails, message, calls, code, said in cases:
+            with self.subTest(fails=fails, message=message):
+                work = tempfile.mkdtemp(prefix="pophelp-makerun-")
+                self.addCleanup(shutil.rmtree, work, True)
+                fake, tmp = os.path.join(work, "bin"), os.path.join(work, "tmp")
+                os.makedirs(fake)
+                os.makedirs(tmp)
+                with open(os.path.join(fake, "dosbox"), "w") as f:
+                    f.write('#!/bin/sh\necho run >> "%s/calls"\n'
+                            '[ "$(wc -l < "%s/calls")" -gt %d ] || echo "%s"\nexit 0\n'
+                            % (work, work, fails, message))
+                os.chmod(os.path.join(fake, "dosbox"), 0o755)
+                env = dict(os.environ, DISPLAY=":77", TMPDIR=tmp, HOME=work,
+                           PATH=fake + os.pathsep + os.environ["PATH"])
+                p = subprocess.run(["timeout", "60", "sh", os.path.join(SOURCE, "tools", "run.sh"), BUILD],
+                                   env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                err = p.stderr.decode()
+                self.assertEqual(p.returncode, code, err)
+                with open(os.path.join(work, "calls")) as f:
+                    self.assertEqual(len(f.read().splitlines()), calls)
+                if said:
+                    self.assertIn(said, err)
+                else:
+                    self.assertEqual(err, "")
+                self.assertTrue(p.stdout.decode().startswith("DOSBox: DEMO.COM with PopHelp resident"))
+                self.assertEqual(os.listdir(tmp), [])
 
 
     def test_a_help_set_without_start_txt_is_refused_before_anything_starts(self):
@@ -166,8 +208,9 @@ class MakeRun(unittest.TestCase):
         self.addCleanup(screen.end_process, p.pid)
         # The line comes before the build, not after it.
         first = p.stdout.readline().decode()
-        self.assertEqual(first, "make run: building POPHELP.COM, DEMO.COM and the terminal edition"
-                                " (about 10 seconds the first time); the log is %s/run-build.log\n" % build)
+        self.assertEqual(first, "make run: building POPHELP.COM, DEMO.COM, the terminal edition and the"
+                                " tools for authors (about 10 seconds the first time); the log is"
+                                " %s/run-build.log\n" % build)
         self.assertFalse(os.path.exists(os.path.join(build, "dos", "POPHELP.COM")))
         out, err = p.communicate(timeout=600)
         # DOSBox cannot open that display: the build is done by then.
@@ -175,11 +218,12 @@ class MakeRun(unittest.TestCase):
         self.assertEqual(out.decode(), "DOSBox: DEMO.COM with PopHelp resident; Ctrl+Backspace opens the"
                                        " help on a field, Esc closes it, Ctrl+F9 leaves DOSBox.\n")
         self.assertIn("make run: DOSBox failed", err.decode())
-        for made in ("dos/POPHELP.COM", "dos/DEMO.COM", "tools/term/pophelp-term", "run-build.log"):
+        # What it runs, and the tools an author runs next.
+        for made in ("dos/POPHELP.COM", "dos/DEMO.COM", "tools/term/pophelp-term", "run-build.log",
+                     "tools/helpcheck/helpcheck", "tools/mkscreen/mkscreen"):
             self.assertTrue(os.path.isfile(os.path.join(build, made)), made)
         # Nothing else of the tree: no tests, test programs, other tools, package.
-        for other in ("test_helpset", "dos/MCBWALK.COM", "dos/POPCFG.COM", "tools/helpcheck/helpcheck",
-                      "dist"):
+        for other in ("test_helpset", "dos/MCBWALK.COM", "dos/POPCFG.COM", "tools/popcfg/popcfg", "dist"):
             self.assertFalse(os.path.exists(os.path.join(build, other)), other)
 
 

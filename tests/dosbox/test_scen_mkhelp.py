@@ -14,11 +14,11 @@ import unittest
 
 from scenario import Scenario, doc_lines, link_at, text_page
 from expected import SOURCE
+from skipped import skip
 
 BUILD = os.environ.get("POPHELP_BUILD", os.path.join(SOURCE, "build"))
 MKHELP = os.path.join(BUILD, "tools", "mkhelp", "mkhelp")
 PROJECT = os.path.join(SOURCE, "tests", "mkhelp", "project")
-SKIP = 77                                # CTest's SKIP_RETURN_CODE for this test
 
 
 class MkhelpSet(Scenario):
@@ -68,7 +68,6 @@ class MkhelpSet(Scenario):
 
 if __name__ == "__main__":
     if not os.access(MKHELP, os.X_OK):
-        print("mkhelp is not built: install libcmark-gfm-dev and libcmark-gfm-extensions-dev "
-              "(tools/install-deps.sh): skipped")
-        sys.exit(SKIP)
+        skip("mkhelp is not built: install libcmark-gfm-dev and libcmark-gfm-extensions-dev "
+             "(tools/install-deps.sh): skipped")
     unittest.main(argv=sys.argv[:1])

@@ -42,6 +42,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "common"))
 from textscreen import Screen, EXACT  # noqa: E402,F401
+from skipped import skip  # noqa: E402
 
 SOURCE = os.environ.get("POPHELP_SOURCE", os.path.join(HERE, "..", ".."))
 DOS_DIR = os.environ.get("POPHELP_DOS", os.path.join(
@@ -218,12 +219,10 @@ def skip_message():
 def main():
     """unittest.main for a real-DOS test, or exit code 77 when there is no image."""
     if not os.path.isfile(image_path()):
-        print(skip_message())
-        sys.exit(SKIP)
+        skip(skip_message())
     for tool in ("qemu-system-i386", "mcopy", "mtype"):
         if not shutil.which(tool):
-            print("%s tests skipped: %s is missing (run tools/install-deps.sh)" % (DOS.name, tool))
-            sys.exit(SKIP)
+            skip("%s tests skipped: %s is missing (run tools/install-deps.sh)" % (DOS.name, tool))
     unittest.main(argv=sys.argv[:1])
 
 

@@ -47,6 +47,7 @@ class Configured(unittest.TestCase):
         m.start(["POPCFG > CFG0.TXT", exit_code_line(0),
                  "POPCFG KEY=Ctrl+Alt > CFG1.TXT", exit_code_line(1),
                  "POPCFG KEY=Alt+H MARKS=[[ > CFG2.TXT", exit_code_line(2),
+                 "POPCFG KEY=Ctrl+Alt+Del > CFG5.TXT", exit_code_line(5),
                  "POPCFG %s > CFG3.TXT" % SETTINGS, exit_code_line(3),
                  "MCBWALK > M0.TXT", "POPHELP > B1.TXT", "MCBWALK > M1.TXT",
                  "SCRTEST",
@@ -83,6 +84,8 @@ class Configured(unittest.TestCase):
         self.assertEqual(m.exit_code(1), 0)
         self.assertEqual(m.read("CFG2.TXT"), b"POPCFG: MARKS=[[: the two marks are the same\r\n")
         self.assertEqual(m.exit_code(2), 1)
+        self.assertEqual(m.read("CFG5.TXT"), b"POPCFG: KEY=Ctrl+Alt+Del: the BIOS restarts the PC on it\r\n")
+        self.assertEqual(m.exit_code(5), 1)
         self.assertEqual(m.read("CFG3.TXT"), (SETTINGS + "\r\n").encode())
         self.assertEqual(m.exit_code(3), 0)
         # Changed while a copy is resident: POPCFG says when it counts.

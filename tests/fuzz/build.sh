@@ -4,10 +4,9 @@
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
 out=${1:-$here/../../build/fuzz}
-if ! command -v clang++ >/dev/null 2>&1; then
-    echo "clang++ not found: the fuzz targets need clang with libFuzzer (Debian: clang)" >&2
-    exit 77
-fi
+. "$here/../skip.sh"
+command -v clang++ >/dev/null 2>&1 ||
+    skip "clang++ not found: the fuzz targets need clang with libFuzzer (Debian: clang): skipped"
 mkdir -p "$out"
 missing=OFF
 [ -n "$POPHELP_ALLOW_MISSING" ] && missing=ON

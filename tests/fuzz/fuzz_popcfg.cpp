@@ -4,7 +4,8 @@
 // every line "POPCFG: ...") leaves the file as it was; success means the
 // file held exactly one configuration record, and only that record's seven
 // setting bytes may change, only when a setting was given, and a second
-// run without settings prints the same settings line.
+// run without settings prints the same settings.  Every line fits in 79
+// columns; a line too wide goes on over lines indented by two.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -59,6 +60,19 @@ void spit(const std::string &path, const std::string &bytes) {
     check((bool)f, "cannot write the program file");
 }
 
+// Lines of at most 79 columns, each ending in CR LF, the first beginning
+// with `first` and the others with two blanks.
+bool lines_fit(const std::string &out, const char *first) {
+    for (size_t at = 0, n = 0; at < out.size(); n++) {
+        size_t end = out.find("\r\n", at);
+        if (end == std::string::npos || end - at > 79) return false;
+        const char *begin = n == 0 ? first : "  ";
+        if (out.compare(at, strlen(begin), begin) != 0) return false;
+        at = end + 2;
+    }
+    return !out.empty();
+}
+
 struct outcome {
     int code;
     std::string out;
@@ -104,7 +118,7 @@ bool has_setting(const std::vector<std::string> &args) {
             continue;
         }
         if (word == "MONO" || word.compare(0, 4, "KEY=") == 0 || word.compare(0, 7, "COLORS=") == 0 ||
-            word.compare(0, 6, "MARKS=") == 0)
+            word.compare(0, 8, "COLOURS=") == 0 || word.compare(0, 6, "MARKS=") == 0)
             return true;
         word.clear();
     }
@@ -136,12 +150,7 @@ int fuzz_popcfg(const uint8_t *data, size_t size) {
     if (o.code == 1) {
         check(after == before, "a refusal changed the file");
         check(!o.out.empty(), "a refusal said nothing");
-        for (size_t at = 0; at < o.out.size();) {
-            size_t end = o.out.find("\r\n", at);
-            check(end != std::string::npos && o.out.compare(at, 8, "POPCFG: ") == 0,
-                  "a refusal line is not \"POPCFG: ...\"");
-            at = end + 2;
-        }
+        check(lines_fit(o.out, "POPCFG: "), "a refusal is not \"POPCFG: ...\" in lines that fit");
         return 0;
     }
     if (o.out.compare(0, 7, "POPCFG ") == 0) {       // the usage, for /?
@@ -155,9 +164,9 @@ int fuzz_popcfg(const uint8_t *data, size_t size) {
     for (size_t b = 0; b < before.size(); b++)
         if (b < at + 14 || b >= at + 21) check(after[b] == before[b], "a byte outside the settings changed");
     if (!has_setting(args)) check(after == before, "the file changed without a setting given");
-    check(o.out.compare(0, 4, "KEY=") == 0 && o.out.find(" COLORS=") != std::string::npos &&
-              o.out.find(" MARKS=") != std::string::npos && o.out.find("\r\n") == o.out.size() - 2,
-          "success without the one settings line");
+    check(lines_fit(o.out, "KEY=") && o.out.find("COLORS=") != std::string::npos &&
+              o.out.find("MARKS=") != std::string::npos,
+          "success without the settings, in lines that fit");
     outcome shown = run({});
     check(shown.code == 0 && shown.out == o.out, "the settings read back differ from those printed");
     check(slurp(file) == after, "showing the settings changed the file");

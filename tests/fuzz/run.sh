@@ -10,6 +10,7 @@
 # it runs those from the build already in DIR, so several runs can go at
 # once after one build.sh.
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../skip.sh"
 secs=${1:-${FUZZ_SECONDS:-300}}
 out=${2:-$here/../../build/fuzz}
 if [ $# -le 2 ]; then
@@ -20,7 +21,7 @@ else
     for t in "$@"; do
         [ -x "$out/fuzz_$t" ] && continue
         [ $t = mkhelp ] && [ ! -f /usr/include/cmark-gfm.h ] && continue   # said below
-        command -v clang++ >/dev/null 2>&1 || { echo "clang++ not found: skipped"; exit 77; }
+        command -v clang++ >/dev/null 2>&1 || skip "clang++ not found: skipped"
         echo "no fuzz target $out/fuzz_$t (tests/fuzz/build.sh builds it)" >&2
         exit 1
     done

@@ -9,7 +9,8 @@ build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 mkhelp=$build/tools/mkhelp/mkhelp
 helpcheck=$build/tools/helpcheck/helpcheck
-[ -x "$mkhelp" ] || { echo "mkhelp is not built: install libcmark-gfm-dev and libcmark-gfm-extensions-dev (tools/install-deps.sh): skipped"; exit 77; }
+. "$(dirname "$0")/../skip.sh"
+[ -x "$mkhelp" ] || skip "mkhelp is not built: install libcmark-gfm-dev and libcmark-gfm-extensions-dev (tools/install-deps.sh): skipped"
 work=$(mktemp -d "${TMPDIR:-/tmp}/mkhelp-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 failed=0

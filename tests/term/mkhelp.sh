@@ -7,8 +7,9 @@
 # Usage: mkhelp.sh PATH/TO/pophelp-term PATH/TO/mkhelp
 term=$1
 mkhelp=$2
-command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit 77; }
-[ -x "$mkhelp" ] || { echo "mkhelp is not built: install libcmark-gfm-dev and libcmark-gfm-extensions-dev: skipped"; exit 77; }
+. "$(dirname "$0")/../skip.sh"
+command -v tmux >/dev/null 2>&1 || skip "tmux is not installed: skipped"
+[ -x "$mkhelp" ] || skip "mkhelp is not built: install libcmark-gfm-dev and libcmark-gfm-extensions-dev: skipped"
 [ -x "$term" ] || { echo "no terminal edition at $term" >&2; exit 1; }
 project=$(cd "$(dirname "$0")/../mkhelp/project" && pwd)
 

@@ -5,7 +5,8 @@
 # without START.TXT; and the refusal of a terminal smaller than 80 x 25.
 # Usage: run.sh PATH/TO/pophelp-term
 term=$1
-command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit 77; }
+. "$(dirname "$0")/../skip.sh"
+command -v tmux >/dev/null 2>&1 || skip "tmux is not installed: skipped"
 [ -x "$term" ] || { echo "no terminal edition at $term" >&2; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/pophelp-term-XXXXXX")

@@ -3,6 +3,8 @@
 // command line into it.  Every refusal leaves the file as it was: the
 // arguments are all judged before the file is opened for writing.
 #include "tools/popcfg/popcfg.h"
+#include "tools/popcfg/output.h"
+#include "tools/popcfg/record.h"
 #include "platform/platform.h"
 #include "platform/dos/programs.h"
 #include "docs/docs.h"
@@ -11,27 +13,10 @@
 
 namespace {
 
-constexpr uint16_t SIG_LEN = 14;
-constexpr uint16_t SETTING_COUNT = 7;
-static_assert(SIG_LEN + SETTING_COUNT + 1 == CONFIG_SIZE, "text, settings, terminator");
-enum : uint8_t { S_OPEN, S_CLOSE, S_TEXT, S_BOX, S_STATUS, S_SCAN, S_SHIFT };
-
 // Text, box and status colours that read well on a monochrome adapter:
 // normal text, the selected link and message boxes in reverse, a bright
 // status line.
 constexpr uint8_t mono_colours[3] = {0x07, 0x70, 0x0F};
-
-// The signature text with each byte's top bit flipped, so that this program's
-// own file never holds it and can't be taken for a PopHelp program.
-struct hidden_text {
-    char c[SIG_LEN];
-};
-constexpr hidden_text hide(const char *s) {
-    hidden_text h{};
-    for (uint16_t i = 0; i < SIG_LEN; i++) h.c[i] = (char)(s[i] ^ 0x80);
-    return h;
-}
-constexpr hidden_text signature = hide("resident start");
 
 constexpr char shift_names[] = SHIFT_NAMES;
 constexpr char key_names[] = KEY_NAMES;
@@ -41,53 +26,14 @@ constexpr char key_names[] = KEY_NAMES;
 constexpr char long_names[] = "\x0E" "Backspace\0" "\x01" "Escape\0" "\x1C" "Return\0"
                               "\x52" "Insert\0" "\x53" "Delete\0";
 
-constexpr uint8_t CTRL = 0x04, ALT = 0x08;     // their bits in the shift flags
-constexpr uint8_t SCAN_F1 = 0x3B, SCAN_F10 = 0x44;
+// Their bits in the shift flags.
+constexpr uint8_t CTRL = 0x04, ALT = 0x08, SCROLL_LOCK = 0x10, NUM_LOCK = 0x20;
+constexpr uint8_t SCAN_F1 = 0x3B, SCAN_F10 = 0x44, SCAN_PRTSC = 0x37, SCAN_DEL = 0x53;
 
 // The n-th of a run of zero-terminated texts.
 const char *nth_text(const char *texts, uint16_t n) {
     while (n--) texts += text_len(texts) + 1;
     return texts;
-}
-
-// ---------------------------------------------------------------- output
-// A line is cut where it would not fit, but always ends: the last two bytes
-// are kept for its line end.  The longest line, a refusal that quotes a word
-// of the command line and a part of it, is 303 characters with its CR LF.
-char out[320];
-uint16_t out_len;
-constexpr uint16_t OUT_TEXT = sizeof out - 2;
-
-void put(const char *s) {
-    while (*s && out_len < OUT_TEXT) out[out_len++] = *s++;
-}
-
-void put_n(const char *s, uint16_t n) {
-    while (n-- && out_len < OUT_TEXT) out[out_len++] = *s++;
-}
-
-void put_hex(uint8_t v) {
-    char h[3] = {"0123456789ABCDEF"[v >> 4], "0123456789ABCDEF"[v & 15], 0};
-    put(h);
-}
-
-void end_line() {
-    out[out_len++] = '\r';
-    out[out_len++] = '\n';
-    dos_write(1, out, out_len);
-    out_len = 0;
-}
-
-// Prints "POPCFG: " and the texts as one line; returns false, for the
-// callers' refusals.
-bool refuse(const char *a, const char *b = "", const char *c = "", const char *d = "") {
-    put("POPCFG: ");
-    put(a);
-    put(b);
-    put(c);
-    put(d);
-    end_line();
-    return false;
 }
 
 // ---------------------------------------------------------------- words
@@ -98,9 +44,7 @@ struct request {
     uint8_t set[SETTING_COUNT];
 };
 
-constexpr char add_ctrl_or_alt[] = ": add Ctrl or Alt, as KEY=Alt+";
-constexpr uint16_t ADD_LEN = sizeof add_ctrl_or_alt - 1;
-char piece[ADD_LEN + TAIL_SIZE];      // one part of a word, for a message
+char piece[TAIL_SIZE];      // one part of a word, for a message
 
 // A text of n characters equal to the name of name_len, ignoring case.
 bool same_nocase_n(const char *s, uint16_t n, const char *name, uint16_t name_len) {
@@ -173,13 +117,27 @@ bool parse_key(const char *word, const char *value, request *r) {
         if (!part[n]) break;
         part += n + 1;
     }
+    // The BIOS acts on these itself as the keys go down, whatever a resident
+    // program makes of them: Ctrl with Scroll Lock is Break, with Num Lock
+    // Pause, Alt with PrtSc SysRq.
+    const char *bios = nullptr;
+    if ((shift & (CTRL | ALT)) == (CTRL | ALT) && scan == SCAN_DEL)
+        bios = "the BIOS restarts the PC on it";
+    else if ((shift & CTRL) && (shift & SCROLL_LOCK))
+        bios = "the BIOS takes it for Ctrl+Break";
+    else if ((shift & CTRL) && (shift & NUM_LOCK))
+        bios = "the BIOS takes it for Pause";
+    else if (scan == SCAN_PRTSC && (shift & ALT))
+        bios = "the BIOS takes it for SysRq";
+    else if (scan == SCAN_PRTSC && !(shift & CTRL))
+        bios = "the BIOS prints the screen on it";
+    if (bios) return refuse(word, ": ", bios);
     // PopHelp takes its hot key from everything typed: a key that types a
     // character (or moves the cursor, or types a digit with NumLock) needs
     // Ctrl or Alt beside it.  F1-F10 type nothing and may stand alone.
     if (scan && !(shift & (CTRL | ALT)) && (scan < SCAN_F1 || scan > SCAN_F10)) {
-        copy_text(piece, add_ctrl_or_alt, ADD_LEN + 1);
-        copy_text(piece + ADD_LEN, key, (int16_t)(key_len + 1));
-        return refuse(word, ": you could no longer type ", piece + ADD_LEN, piece);
+        copy_text(piece, key, (int16_t)(key_len + 1));
+        return refuse(word, ": you could no longer type ", piece, " without Ctrl or Alt");
     }
     r->key = true;
     r->set[S_SCAN] = scan;
@@ -195,14 +153,25 @@ bool parse_colours(const char *word, const char *value, request *r) {
         if (v[i] < 0 || value[3 * i + 2] != (i < 2 ? ',' : 0))
             return refuse(word, ": three colours of two hex digits, as COLORS=1B,4A,20");
     }
-    // A 00 would also end the record early, which PopHelp compares to tell
-    // its copies apart: copies with other settings would pass for one another.
+    // Text (bits 0-3) on a background (bits 4-6, bit 7 blinks) of the same
+    // colour shows nothing.  A 00 would also end the record early, which
+    // PopHelp compares to tell its copies apart: copies with other settings
+    // would pass for one another.
     for (uint16_t i = 0; i < 3; i++) {
-        if (!v[i]) return refuse(word, ": 00 is not allowed: black on black shows nothing; use 01 to FF");
+        if ((v[i] & 15) == ((v[i] >> 4) & 7)) {
+            copy_text(piece, value + 3 * i, 3);
+            return refuse(word, ": ", piece, " is unreadable: text and background in one colour");
+        }
         r->set[S_TEXT + i] = (uint8_t)v[i];
     }
     r->colours = true;
     return true;
+}
+
+// A letter or digit as a mark would make links of plain words.
+bool mark_sign(uint8_t c) {
+    uint8_t lower = (uint8_t)(c | 0x20);
+    return c > 0x20 && c != 0x7F && !(c >= '0' && c <= '9') && !(lower >= 'a' && lower <= 'z');
 }
 
 // MARKS=oc, or the two as hex bytes (MARKS=3C,3E) for marks that the DOS
@@ -218,8 +187,8 @@ bool parse_marks(const char *word, const char *value, request *r) {
         if (open < 0 || close < 0 || value[5])
             return refuse(word, ": two characters, or two hex bytes as MARKS=3C,3E");
     }
-    if (open <= 0x20 || close <= 0x20 || open == 0x7F || close == 0x7F)
-        return refuse(word, ": a mark may not be a blank or a control character");
+    if (!mark_sign((uint8_t)open) || !mark_sign((uint8_t)close))
+        return refuse(word, ": no letter, digit, blank or control character can be a mark");
     if (open == close) return refuse(word, ": the two marks are the same");
     r->marks = true;
     r->set[S_OPEN] = (uint8_t)open;
@@ -253,7 +222,7 @@ bool parse_word(const char *word, request *r) {
         if (r->key) return refuse(piece, " given twice");
         return parse_key(word, value, r);
     }
-    if (named(word, n, "COLORS")) {
+    if (named(word, n, "COLORS") || named(word, n, "COLOURS")) {
         if (r->colours) return refuse(piece, " given twice");
         if (r->mono) return refuse("MONO and COLORS= both set the colours");
         return parse_colours(word, value, r);
@@ -279,43 +248,6 @@ bool parse_tail(char *tail, request *r) {
         if (!end || end == '\r') return true;
         p++;
     }
-}
-
-// ---------------------------------------------------------------- the file
-constexpr uint16_t CHUNK = 2048;
-uint8_t buf[CHUNK + SIG_LEN];
-uint8_t record[CONFIG_SIZE];
-
-bool is_signature(const uint8_t *p) {
-    for (uint16_t i = 0; i < SIG_LEN; i++)
-        if ((p[i] ^ 0x80) != (uint8_t)signature.c[i]) return false;
-    return true;
-}
-
-// Finds the one signature text in the file: its offset in *at, its record
-// read into `record`.  False after a refusal.
-bool find_record(int16_t h, const char *file, int32_t *at) {
-    int32_t base = 0, found = -1;      // file offset of buf[0]; the record
-    uint16_t kept = 0, records = 0;
-    for (;;) {
-        int16_t n = dos_read(h, buf + kept, CHUNK);
-        if (n < 0) return refuse(file, ": read error");
-        uint16_t have = (uint16_t)(kept + n);
-        for (uint16_t i = 0; i + SIG_LEN <= have; i++)
-            if (is_signature(buf + i) && records++ == 0) found = base + i;
-        if (n == 0) break;
-        // The last SIG_LEN - 1 bytes may begin a text that the next read ends.
-        kept = have < SIG_LEN - 1 ? have : SIG_LEN - 1;
-        for (uint16_t i = 0; i < kept; i++) buf[i] = buf[have - kept + i];
-        base += have - kept;
-    }
-    if (records == 0) return refuse(file, ": not a PopHelp program (no configuration record)");
-    if (records > 1) return refuse(file, ": holds two configuration records");
-    if (!dos_seek(h, (uint32_t)found) || dos_read(h, record, CONFIG_SIZE) != CONFIG_SIZE ||
-        record[CONFIG_SIZE - 1] != 0)
-        return refuse(file, ": its configuration record is damaged");
-    *at = found;
-    return true;
 }
 
 // ---------------------------------------------------------------- the settings line
@@ -364,28 +296,28 @@ bool change_record(int16_t h, int32_t at, const request &r, const char *file) {
     if (r.colours || r.mono)
         for (uint16_t i = S_TEXT; i <= S_STATUS; i++) set[i] = r.set[i];
     if (r.marks) set[S_OPEN] = r.set[S_OPEN], set[S_CLOSE] = r.set[S_CLOSE];
-    if (!dos_seek(h, (uint32_t)(at + SIG_LEN)) || dos_write(h, set, SETTING_COUNT) != SETTING_COUNT)
-        return refuse(file, ": write error");
-    return true;
+    return write_settings(h, at, file);
 }
 
 // One name of a list, after a blank; a new line, indented, once it is full.
 void list_name(const char *s, uint16_t n) {
-    if (out_len + n > 76) end_line();
-    put(out_len ? " " : "  ");
+    if (line_length() + n > 76) end_line();
+    put(line_length() ? " " : "  ");
     put_n(s, n);
 }
 
-// The usage, and every name KEY= takes, from the tables it takes them from.
+void say(const char *line) {
+    put(line);
+    end_line();
+}
+
+// The usage, and every name KEY= takes, from the tables it takes them from:
+// with the prompts around it, one 25-line screen.
 void usage() {
-    put("POPCFG [file] [KEY=keys] [COLORS=tt,bb,ss] [MARKS=oc] [MONO]");
-    end_line();
-    put("  sets the hot key, colours and link marks of a PopHelp program");
-    end_line();
-    put("  (POPHELP.COM unless a file is named); with no setting, shows them.");
-    end_line();
-    put("KEY= takes shift keys and at most one other key, joined by +, as KEY=Alt+H:");
-    end_line();
+    say("POPCFG [file] [KEY=keys] [COLORS=tt,bb,ss] [MARKS=oc] [MONO]");
+    say("sets the hot key, colours and link marks of a PopHelp program (file:");
+    say("POPHELP.COM in this directory unless named); with no setting, shows them.");
+    say("KEY= shift keys and at most one other key, joined by +, as KEY=Alt+H:");
     for (uint16_t bit = 0; bit < SHIFT_NAME_COUNT; bit++) {
         const char *name = nth_text(shift_names, bit);
         list_name(name + 1, (uint16_t)(text_len(name) - 2));
@@ -398,14 +330,21 @@ void usage() {
     }
     for (const char *l = long_names; *l; l += text_len(l) + 1) list_name(l + 1, (uint16_t)(text_len(l) - 1));
     end_line();
-    put("Any key but F1-F10 needs Ctrl or Alt with it: alone, it could not be typed.");
-    end_line();
+    say("Any key but F1-F10 needs Ctrl or Alt with it: alone, it could not be typed.");
+    say("The BIOS acts first on Ctrl+Alt+Del, Ctrl+ScrollLock (Break), Ctrl+NumLock");
+    say("(Pause), PrtSc, Shift+PrtSc and Alt+PrtSc (SysRq): these are not taken.");
+    say("COLORS= page text, message box (and selected link), status line: two hex");
+    say("digits each, background then text: 0 black 1 blue 2 green 3 cyan 4 red");
+    say("5 magenta 6 brown 7 white; +8 makes the text bright, the background blink.");
+    say("Text and background of one colour show nothing and are not taken.");
+    say("MARKS= the characters that open and close a link: two characters, as");
+    say("MARKS=[], or two hex bytes, as MARKS=3C,3E; no letter, digit or blank.");
+    say("MONO sets the colours for a monochrome screen: COLORS=07,70,0F.");
 }
 
 }  // namespace
 
 uint8_t popcfg_run(char *tail) {
-    out_len = 0;
     request r{};
     if (!parse_tail(tail, &r)) return 1;
     if (r.file && r.file[0] == '/' && r.file[1] == '?' && !r.file[2]) {
@@ -426,10 +365,14 @@ uint8_t popcfg_run(char *tail) {
         return 1;
     }
     int32_t at;
-    bool done = find_record(h, file, &at) && (!change || change_record(h, at, r, file));
+    bool done = find_record(h, file, &at);
+    uint8_t old_open = record[SIG_LEN + S_OPEN], old_close = record[SIG_LEN + S_CLOSE];
+    done = done && (!change || change_record(h, at, r, file));
     if (!dos_close(h) && done) done = refuse(file, ": write error");
     if (!done) return 1;
     print_settings(record + SIG_LEN);
+    if (r.marks && (old_open != r.set[S_OPEN] || old_close != r.set[S_CLOSE]))
+        report_lost_links(file, old_open, old_close, r.set[S_OPEN], r.set[S_CLOSE]);
     // A start now would not be taken for the copy in memory (its record
     // differs) and would load a second copy beside it.
     if (change && resident_copy((uint32_t)at, record, SIG_LEN)) {

@@ -15,3 +15,8 @@ uint8_t popcfg_run(char *tail);
 // configuration record's signature, whatever its settings): a PopHelp that is
 // resident.  DOS walks its memory blocks; the host has no DOS memory.
 bool resident_copy(uint32_t at, const uint8_t *text, uint16_t n);
+
+// After a change of link marks: says how many links of START.TXT beside
+// `file` the new marks no longer see (nothing when none, or no START.TXT).
+void report_lost_links(const char *file, uint8_t old_open, uint8_t old_close, uint8_t new_open,
+                       uint8_t new_close);
