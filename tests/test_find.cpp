@@ -223,4 +223,15 @@ TEST_F(find, a_key_stops_the_search_and_leaves_the_view) {
     EXPECT_EQ(where(), "LAST.TXT:0:needle");
 }
 
+TEST_F(find, a_document_that_cannot_be_read_is_reported_and_the_view_stays) {
+    std::string before = video_image();
+    sim_fail(sim_op::read, 1);                       // the first document the search reads
+    outcome o = run(std::vector<uint16_t>{SLASH} + typed("kookaburra") + std::vector<uint16_t>{ENTER});
+    EXPECT_EQ(nav::boxes, (std::vector<std::string>{"SHOT.SCR: read error"}));
+    EXPECT_EQ(o.beeps, 1) << "the box's beep, and no \"not found\" after it";
+    EXPECT_TRUE(video_image() == before);
+    EXPECT_TRUE(nav::history().empty());
+    EXPECT_EQ(sim_open_handles(), 0);
+}
+
 }  // namespace
