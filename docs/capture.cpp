@@ -5,9 +5,10 @@
 #include "display/text.h"
 #include "viewer/viewer.h"
 
-uint8_t capture[4000];
-
-constexpr int16_t CAPTURE_ROWS = 24;     // the bottom row is never part of it
+// Only the characters are kept, a NUL already a blank: a character 0 shows
+// as a blank, and kept as it is it would end the line and hide the rest of
+// the row, a link on it included.
+uint8_t capture[CAPTURE_ROWS * SCREEN_COLS];
 
 static uint8_t screen_char(const uint8_t *screen, int16_t row, int16_t col) {
     return screen[(row * SCREEN_COLS + col) * 2];
@@ -33,7 +34,10 @@ int16_t scan_capture() {
     for (int16_t row = 0; row < CAPTURE_ROWS; row++) {
         if (!row_link(row, &open, &close)) continue;
         quiet = 1;
-        copy_bytes(saved_screen, capture, sizeof(capture));
+        for (int16_t i = 0; i < CAPTURE_ROWS * SCREEN_COLS; i++) {
+            uint8_t ch = saved_screen[2 * i];
+            capture[i] = ch ? ch : ' ';
+        }
         load_capture(row, open, close);
         quiet = 0;
         return 1;
@@ -50,12 +54,7 @@ void load_capture(int16_t line, int16_t start, int16_t end) {
     pool_used = 0;
     for (int16_t row = 0; row < CAPTURE_ROWS; row++) {
         char *text = pool_alloc(SCREEN_COLS + 1);   // 24 x 81 bytes always fit the emptied pool
-        // A character 0 shows as a blank; kept as it is, it would end the
-        // line and hide the rest of the row, a link on it included.
-        for (int16_t col = 0; col < SCREEN_COLS; col++) {
-            char ch = (char)screen_char(capture, row, col);
-            text[col] = ch ? ch : ' ';
-        }
+        copy_bytes(capture + row * SCREEN_COLS, text, SCREEN_COLS);
         text[SCREEN_COLS] = 0;
         set_line(row, text);
     }

@@ -87,6 +87,7 @@ extern char link_arg[256];
 file_block *open_document(const char *name, int16_t *kind);
 void load_text(const char *name, const char *argument, file_block *file, int16_t line);
 char *pool_alloc(int16_t n);
+bool read_failed(const file_block *file);       // the last read broke off a line
 int16_t find_text(int16_t line, int16_t column, int16_t *start, int16_t *end);
 int16_t match_text(const char *text, const char *pattern);
 int16_t link_target(const char *argument);
@@ -111,6 +112,7 @@ int16_t keep_dirs();
 void give_back_dirs();
 
 // ---------------------------------------------------------------- capture.cpp
-extern uint8_t capture[4000];
+constexpr int16_t CAPTURE_ROWS = 24;     // the bottom row is never part of it
+extern uint8_t capture[CAPTURE_ROWS * 80];   // the characters of the captured rows
 int16_t scan_capture();
 void load_capture(int16_t line, int16_t start, int16_t end);

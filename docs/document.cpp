@@ -53,7 +53,7 @@ char *pool_alloc(int16_t n) {
 // After a failed read the buffer is used up although its last byte ended
 // neither the line nor the text.  Reading on would fail again or carry on
 // behind the lost bytes, in the middle of a line.
-static bool read_failed(const file_block *file) {
+bool read_failed(const file_block *file) {
     if (file->count <= 0 || file->pos < file->count) return false;
     uint8_t last = file->buffer[file->count - 1];
     return last != '\n' && last != 0x1A;

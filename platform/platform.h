@@ -64,6 +64,14 @@ void dos_select_drive(uint8_t drive);                    // 0Eh
 // 47h with DL = drive (0 the current one, 1 A:): 1 done, 0 carry
 int16_t dos_get_cwd(char *buf64, uint8_t drive = 0);
 int16_t dos_chdir(const char *path);                     // 3Bh: 1 done, 0 carry
+// 4Eh with CX = attributes, and 4Fh: 1 when an entry was found, 0 carry.
+// Both work in the current DTA, which holds the search's place and the entry.
+int16_t dos_find_first(const char *pattern, uint16_t attr);
+int16_t dos_find_next();
+constexpr uint16_t FIND_ATTR = 0x15;     // in the DTA: the entry's attribute byte
+constexpr uint16_t FIND_NAME = 0x1E;     // its name, "NAME.EXT" and NUL (13 bytes)
+constexpr uint16_t FIND_SIZE = 43;       // the whole record
+constexpr uint8_t ATTR_DIR = 0x10;
 uint16_t dos_version();                                  // 30h: AX, major in AL, minor in AH
 far_ptr dos_indos();                                     // 34h: ES:BX
 far_ptr dos_list_of_lists();                             // 52h: ES:BX

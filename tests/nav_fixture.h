@@ -19,14 +19,16 @@ namespace nav {
 // Called at every empty keyboard poll.  A box on the screen is answered with
 // a blank (and recorded once); otherwise the next scripted key goes in once
 // the viewer sits in a wait loop (two empty polls with nothing happening in
-// between), never into the look-ahead that beep and get_key use to discard
-// keys.
+// between: no port, video or file read), never into the look-ahead that
+// beep and get_key use to discard keys, nor between two documents a search
+// reads.
 inline std::vector<std::string> boxes;
 inline std::deque<uint16_t> script;
 inline bool just_fed;
 inline int box_copies = -1;
 inline size_t snap_ports;
 inline int snap_copies = -1;
+inline int snap_reads = -1;
 inline long idle_polls;
 
 
@@ -35,6 +37,7 @@ inline void keyboard_hook() {
         just_fed = false;
         snap_ports = sim_ports.size();
         snap_copies = sim_video_copies;
+        snap_reads = sim_dos_reads;
         return;
     }
     std::string msg = box_message();
@@ -45,7 +48,8 @@ inline void keyboard_hook() {
         just_fed = true;
         return;
     }
-    if (!script.empty() && sim_ports.size() == snap_ports && sim_video_copies == snap_copies) {
+    if (!script.empty() && sim_ports.size() == snap_ports && sim_video_copies == snap_copies &&
+        sim_dos_reads == snap_reads) {
         sim_key(script.front());
         script.pop_front();
         just_fed = true;
@@ -53,6 +57,7 @@ inline void keyboard_hook() {
     }
     snap_ports = sim_ports.size();
     snap_copies = sim_video_copies;
+    snap_reads = sim_dos_reads;
     if (++idle_polls > 200000) sim_fatal("the viewer waits for a key that the test never sends");
 }
 
@@ -116,7 +121,7 @@ inline void boot_viewer(const std::string &root, const std::string &dir = "") {
     boxes.clear();
     script.clear();
     just_fed = false;
-    box_copies = snap_copies = -1;
+    box_copies = snap_copies = snap_reads = -1;
     idle_polls = 0;
     sim_idle_hook = keyboard_hook;
     apply_config();

@@ -11,7 +11,7 @@ static uint8_t cell_char(const uint16_t *cell) { return (uint8_t)(*cell & 0xFF);
 
 // A screen page's selection, recorded as byte offsets of its two mark cells
 // (two equal values when nothing is selected).
-static void note_screen_selection() {
+void note_screen_selection() {
     cur_line = -1;
     link_start = sel_first ? (int16_t)((sel_first - scr_first) * 2) : -1;
     link_end = sel_last ? (int16_t)((sel_last - scr_first) * 2) : -1;

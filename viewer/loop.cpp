@@ -37,6 +37,10 @@ static void dispatch(int16_t k) {
     case key::ENTER:
     case key::RIGHT: follow_link(); break;
     case key::LEFT: go_back(); break;
+    case key::SLASH:
+    case key::ALT_F: find_prompt(); break;
+    case key::F3:
+    case key::NEXT: find_again(); break;
     case key::UP:
         if (scr_first) screen_prev(); else text_key(k);
         break;

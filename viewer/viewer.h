@@ -8,8 +8,9 @@
 // ---------------------------------------------------------------- key codes
 // The character of a key, or 80h OR the scan code of a key without one.
 namespace key {
-constexpr int16_t ENTER = 0x0D, ESC = 0x1B, PLUS = 0x2B, MINUS = 0x2D;
-constexpr int16_t ALT_T = 0x94, ALT_P = 0x99, ALT_S = 0x9F, F1 = 0xBB;
+constexpr int16_t BACKSPACE = 0x08, ENTER = 0x0D, ESC = 0x1B, PLUS = 0x2B, MINUS = 0x2D;
+constexpr int16_t SLASH = 0x2F, NEXT = 0x6E;       // '/' and 'n'
+constexpr int16_t ALT_T = 0x94, ALT_P = 0x99, ALT_S = 0x9F, ALT_F = 0xA1, F1 = 0xBB, F3 = 0xBD;
 constexpr int16_t HOME = 0xC7, UP = 0xC8, PGUP = 0xC9, LEFT = 0xCB, RIGHT = 0xCD;
 constexpr int16_t END = 0xCF, DOWN = 0xD0, PGDN = 0xD1;
 constexpr int16_t CTRL_LEFT = 0xF3, CTRL_RIGHT = 0xF4, CTRL_HOME = 0xF7;
@@ -89,10 +90,17 @@ void history_undo();             // takes back the push just made, the oldest po
 const char *text_after(const char *text);
 
 // ---------------------------------------------------------------- follow.cpp
+void note_screen_selection();    // a screen page's selection into cur_line, link_start, link_end
 void follow_link();
 void go_back();
 void show_help();
 void go_start();
+
+// ---------------------------------------------------------------- findtext.cpp, prompt.cpp
+constexpr int16_t FIND_MAX = 66;         // the longest text Find takes, as a search link
+int16_t find_next();                     // 1 shown, 0 found nowhere, -1 stopped (view as it was)
+void find_prompt();                      // '/' and Alt+F
+void find_again();                       // F3 and 'n'
 
 // ---------------------------------------------------------------- print.cpp
 void print_document();

@@ -32,3 +32,18 @@ int16_t dos_chdir(const char *path) {
                  : "a"((uint16_t)0x3b00), "d"(near_off(path)) : "memory");
     return !failed;
 }
+
+int16_t dos_find_first(const char *pattern, uint16_t attr) {
+    uint16_t ax;
+    bool failed;
+    asm volatile("int $0x21" : "=a"(ax), "=@ccc"(failed)
+                 : "a"((uint16_t)0x4e00), "c"(attr), "d"(near_off(pattern)) : "memory");
+    return !failed;
+}
+
+int16_t dos_find_next() {
+    uint16_t ax;
+    bool failed;
+    asm volatile("int $0x21" : "=a"(ax), "=@ccc"(failed) : "a"((uint16_t)0x4f00) : "memory");
+    return !failed;
+}

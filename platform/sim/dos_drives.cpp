@@ -1,9 +1,10 @@
 // Simulated DOS: drives mapped onto host directories, one current directory
-// per drive, path resolution, and functions 19h, 0Eh, 47h and 3Bh.
+// per drive, path resolution, and functions 19h, 0Eh, 47h, 3Bh, 4Eh and 4Fh.
 #include "platform/sim/internal.h"
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unordered_map>
+#include <algorithm>
 
 struct drive_state {
     bool mapped;
@@ -22,7 +23,10 @@ struct found_entry {
 };
 static std::unordered_map<std::string, found_entry> found_before;
 
+static void reset_find();
+
 void sim_reset_drives() {
+    reset_find();
     for (auto &d : drives) d = drive_state{};
     sim_cache_lookups = false;
     found_before.clear();
@@ -227,5 +231,82 @@ int16_t dos_chdir(const char *path) {
     if (!sim_host_lookup(p, host, is_dir) || !is_dir) return 0;
     if (join(p.dirs).size() > 63) return 0;       // 47h could not report it
     drives[p.drive].cwd = p.dirs;                 // that drive's, current or not
+    return 1;
+}
+
+// ---------------------------------------------------------------- 4Eh and 4Fh
+// Only "*.*" (after an optional directory) is understood: that is all the
+// program asks for.  DOS lists a directory in the order of its entries; the
+// simulation lists host names sorted, or sorted backwards with
+// sim_find_reversed, so a test can tell that order from a sorted one.
+bool sim_find_reversed;
+struct find_listing {
+    std::vector<std::string> names;
+    std::vector<uint8_t> attrs;
+    std::vector<uint32_t> sizes;
+};
+static std::vector<find_listing> listings;   // the DTA names one by its index
+
+static void reset_find() {
+    listings.clear();
+    sim_find_reversed = false;
+}
+
+static void put_entry(far_ptr dta, uint16_t search, uint16_t next) {
+    const find_listing &l = listings[search];
+    uint8_t rec[FIND_SIZE] = {};
+    rec[0] = (uint8_t)search, rec[1] = (uint8_t)(search >> 8);
+    rec[2] = (uint8_t)next, rec[3] = (uint8_t)(next >> 8);
+    const size_t i = next - 1;
+    rec[FIND_ATTR] = l.attrs[i];
+    for (int b = 0; b < 4; b++) rec[0x1A + b] = (uint8_t)(l.sizes[i] >> (8 * b));
+    for (size_t c = 0; c < l.names[i].size(); c++) rec[FIND_NAME + c] = (uint8_t)l.names[i][c];
+    far_write(dta.seg, dta.off, rec, FIND_SIZE);
+}
+
+int16_t dos_find_first(const char *pattern, uint16_t attr) {
+    std::string pat = pattern;
+    size_t cut = pat.find_last_of("\\:");
+    std::string dir = cut == std::string::npos ? "" : pat.substr(0, cut + 1);
+    if (pat.substr(dir.size()) != "*.*") sim_fatal("dos_find_first: only *.* is simulated");
+    if (dir.empty() || dir.back() == ':') dir += ".";
+    sim_path p;
+    std::string host;
+    bool is_dir = false;
+    if (!sim_parse_path(dir.c_str(), p) || !sim_host_lookup(p, host, is_dir) || !is_dir) return 0;
+    std::vector<std::string> names;
+    if (DIR *d = opendir(host.c_str())) {
+        while (dirent *e = readdir(d))
+            if (short_name(e->d_name)) names.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end(), [](const std::string &a, const std::string &b) {
+        return sim_find_reversed ? upper(a) > upper(b) : upper(a) < upper(b);
+    });
+    find_listing l;
+    if (!p.dirs.empty() && (attr & ATTR_DIR))
+        for (const char *dot : {".", ".."}) l.names.push_back(dot), l.attrs.push_back(ATTR_DIR), l.sizes.push_back(0);
+    for (const std::string &n : names) {
+        struct stat st;
+        if (stat((host + "/" + n).c_str(), &st) != 0) continue;
+        bool sub = S_ISDIR(st.st_mode);
+        if (sub && !(attr & ATTR_DIR)) continue;
+        l.names.push_back(upper(n));
+        l.attrs.push_back(sub ? ATTR_DIR : 0x20);
+        l.sizes.push_back(sub ? 0 : (uint32_t)st.st_size);
+    }
+    if (l.names.empty()) return 0;
+    listings.push_back(l);
+    put_entry(get_dta(), (uint16_t)(listings.size() - 1), 1);
+    return 1;
+}
+
+int16_t dos_find_next() {
+    far_ptr dta = get_dta();
+    uint8_t rec[4];
+    far_read(dta.seg, dta.off, rec, 4);
+    uint16_t search = (uint16_t)(rec[0] | rec[1] << 8), next = (uint16_t)(rec[2] | rec[3] << 8);
+    if (search >= listings.size() || next >= listings[search].names.size()) return 0;
+    put_entry(dta, search, (uint16_t)(next + 1));
     return 1;
 }

@@ -67,6 +67,9 @@ std::string sim_dos_name(const std::string &part);
 // (from the drive's current directory unless the path says otherwise); ""
 // when there is none.
 std::string sim_host_path(const std::string &dos_path);
+// 4Eh/4Fh list a directory's host names sorted by name; with this set,
+// backwards (DOS lists entries in the order they were made, not sorted).
+extern bool sim_find_reversed;
 extern std::vector<uint8_t> sim_printer;   // every byte written to LPT1 / PRN
 extern uint32_t sim_printer_ticks;         // ticks each write to LPT1 / PRN takes (default 0)
 extern int sim_dos_reads, sim_dos_writes;  // 3Fh and 40h calls so far

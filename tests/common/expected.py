@@ -117,6 +117,25 @@ def start_page(cur=2):
     return text_page(lines, "START.TXT", 0, cur, link_at(lines, cur))
 
 
+def find_prompt(cells, text, whole=False):
+    """cells with Find's prompt over the status line: "Find: " and text,
+    the text highlighted while typing would replace it (whole), else the
+    cell after it as the cursor."""
+    cells = list(cells)
+    cells[24 * 80:] = [(0x20, STATUS)] * 80
+    put(cells, 24, 0, "Find: " + text, STATUS)
+    for c in (range(6, 6 + len(text)) if whole else (6 + len(text),)):
+        cells[24 * 80 + c] = (cells[24 * 80 + c][0], SELECT)
+    return cells
+
+
+def found_page(lines, name, line, word):
+    """The first page of a text document with the first place of word
+    (ignoring case) in line selected, as Find and a search link show it."""
+    at = lines[line].lower().index(word.lower())
+    return text_page(lines, name, 0, line, (at, at + len(word) - 1))
+
+
 def message_box(cells, text):
     """cells with the message box of text drawn over rows 11-13."""
     cells = list(cells)

@@ -5,7 +5,7 @@ with 5Ah, the lowest byte no longer 5Ah is the high-water mark) and each
 must have used at most half of its size.  The paths are the deepest ones:
 a message box inside a critical error inside a print (LPTERR.COM's printer
 out of paper), one inside a failed open on an empty B:, links followed with
-F1, Left and a CD link, keys typed faster than the viewer takes them, a
+F1, Left and a CD link, Find through the help set, keys typed faster than the viewer takes them, a
 print that goes through, and context help over the test application with
 popups over its DOS and BIOS waits; while a box waits, shift keys go in one
 after the other, so keyboard interrupts nest at the deepest point (and the
@@ -14,8 +14,8 @@ import os
 import unittest
 
 from freedos import DOS, EXACT, dos_program, main
-from expected import (HELP_SET, capture_page, doc_lines, link_at, loaded_lines, message_box,
-                      printout_of_text, text_page)
+from expected import (HELP_SET, capture_page, doc_lines, find_prompt, found_page, link_at,
+                      loaded_lines, message_box, printout_of_text, text_page)
 from fdscenario import PROGRAMS, Scenario
 import stacks
 
@@ -27,6 +27,8 @@ GUIDE = doc_lines("GUIDE.TXT")
 HELP = doc_lines("HELP.TXT")
 SUB_START = doc_lines("SUB\\START.TXT")
 LOCAL = doc_lines("SUB\\LOCAL.TXT")
+TWO = doc_lines("TWOAWAY.TXT")
+NEXT = doc_lines("FAL\\FALNEXT.TXT")
 
 CRIT_START = b"Critical errors\r\n<B:\\DOC.TXT>\r\n"
 CRIT_LINES = [line.decode("latin-1") for line in loaded_lines(CRIT_START)]
@@ -135,6 +137,30 @@ class StackDepth(Scenario):
         self.key("Escape")
         self.expect_same(prompt, "the prompt after Esc")
 
+    def type_find(self, view, text):
+        # One key at a time: the viewer drops keys that wait behind the one it takes.
+        for n in range(len(text)):
+            self.key(text[n])
+            self.expect(find_prompt(view, text[:n + 1]), "%r typed" % text[:n + 1])
+
+    def find(self):
+        prompt = self.screen()
+        self.popup()
+        self.expect(start(), "the start page")
+        self.key("alt+f")
+        self.expect(find_prompt(start(), ""), "the prompt")
+        self.type_find(start(), "kookaburra")
+        self.steps([(["Return"], found_page(TWO, "TWOAWAY.TXT", 3, "kookaburra"), "found"),
+                    (["F3"], found_page(NEXT, "FALNEXT.TXT", 2, "kookaburra"), "F3: the next")])
+        view = self.screen()
+        self.key("slash")
+        self.expect(find_prompt(view.pairs(), "kookaburra", whole=True), "the prompt again")
+        self.type_find(view.pairs(), "nowhere")
+        self.key("Return")                   # every document read, "not found", the view again
+        self.wait_for(lambda sc: sc == view, "the view after \"not found\"", 20)
+        self.key("Escape")
+        self.expect_same(prompt, "the prompt after Esc")
+
     def context_help(self):
         app = self.start_app("L D B")
         self.popup()
@@ -157,6 +183,7 @@ class StackDepth(Scenario):
         ("box in a critical error in an open", [], {"drive_b": True}, empty_drive),
         ("print", [], {"printer": True}, printing),
         ("context help, DOS and BIOS waits", [], {}, context_help),
+        ("find, the next, not found", [], {}, find),
     ]
 
     def test_stacks_keep_half_their_size_on_every_path(self):

@@ -62,7 +62,8 @@ void check_first_page() {
         return;
     }
     check(strcmp(doc_name, "NONAME") == 0, "a link on the screen, yet no NONAME");
-    check(memcmp(capture, screen, sizeof screen) == 0, "the capture is not the screen");
+    for (int16_t i = 0; i < CAPTURE_ROWS * 80; i++)
+        check(capture[i] == (screen[2 * i] ? screen[2 * i] : ' '), "the capture is not the screen's characters");
     check(line_count == 24 && scr_first == nullptr, "NONAME is not 24 lines of text");
     for (int16_t r = 0; r < 24; r++) {
         const char *t = line_text(r);
