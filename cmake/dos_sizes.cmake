@@ -27,7 +27,7 @@ if(resident_paras GREATER __resident_paras)
   set(resident_paras ${__resident_paras})
 endif()
 math(EXPR resident "${resident_paras} * 16")
-set(budget 57344)
+set(budget 58368)
 get_filename_component(name ${COM} NAME)
 
 set(text "${name}: ${com_size} bytes (a .COM holds at most 65280)
