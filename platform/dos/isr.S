@@ -151,20 +151,21 @@ isr_timer:
 isr_kbint:
         pushfw
         cmpb    $0x4F, %ah
-        jne     1f
+        jne     .Lkb_pass       // (ENTER has local labels of its own)
         ENTER
         calll   _Z13kbint_handlert
         LEAVE_STACK
         testw   %ax, %ax
         RESTORE
-        jnz     1f
+        jnz     .Lkb_pass
         popfw
         pushw   %bp
         movw    %sp, %bp
         andw    $~FLAG_CF, 2+IRET_FLAGS(%bp)    // above BP
         popw    %bp
         iret
-1:      popfw
+.Lkb_pass:
+        popfw
         JUMP    old_int15
 
 // INT 1Ch and INT 28h: the saved handler first, on the stack we came on.
