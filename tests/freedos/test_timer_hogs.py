@@ -54,7 +54,9 @@ class TimerHogs(Scenario):
     def test_timer_handler_on_its_own_stack_never_has_the_popup_inside_it(self):
         counting = self.start_hog("C")
         self.key("ctrl+BackSpace")
-        self.wait_for(lambda sc: self.popup_request() == 1, "the request pending", settled=False)
+        got = self.wait_for(lambda sc: self.popup_request() == 1 or "F1=HELP" in sc.text(24),
+                            "the request pending", settled=False)
+        self.assertNotIn("F1=HELP", got.text(24), "the viewer came up inside TIMEHOG's timer handler")
         start = self.count()
         self.wait_for(lambda sc: self.popup_request() == 0, "the request dropped", timeout=15)
         self.expect_same(counting, "TIMEHOG's screen, untouched")
