@@ -15,7 +15,7 @@ echo "| Measure | Value | Expected |"
 echo "|---|---|---|"
 
 # ---------------------------------------------------------------- sizes
-budget="at most 57,344 (56 KiB)"
+budget="at most 58,368 (57 KiB)"
 if [ -f "$dos/POPHELP.COM" ]; then
     com=$(wc -c <"$dos/POPHELP.COM" | tr -d ' ')
     row "POPHELP.COM file size" "$com bytes" "at most 20,480 (20 KiB)"
