@@ -16,24 +16,13 @@ through the BIOS, with no DOS call, until it reads a 'q').
   over: no viewer jumps up over the shell."""
 import struct
 
-from freedos import dos_program, main
-from expected import elf_symbols
+from freedos import main
 from fdscenario import PROGRAMS, Scenario, at_prompt
 
 COUNT = 0x4F0
 
 
 class TimerHogs(Scenario):
-    def setUp(self):
-        self.syms = elf_symbols(dos_program("POPHELP.COM.elf"))
-
-    def popup_request(self):
-        """PopHelp's popup_request, read from the resident copy: its PSP is
-        the segment of the keyboard vector it hooked."""
-        psp = struct.unpack("<HH", self.m.memory(0x09 * 4, 4))[1]
-        address = (psp + self.syms["__data_delta"]) * 16 + self.syms["popup_request"]
-        return struct.unpack("<H", self.m.memory(address, 2))[0]
-
     def count(self):
         return struct.unpack("<H", self.m.memory(COUNT, 2))[0]
 
