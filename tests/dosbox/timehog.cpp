@@ -1,4 +1,4 @@
-// TIMEHOG.COM C|N: a program that takes the timer interrupt for itself, as
+// TIMEHOG.COM C|N [S]: a program that takes the timer interrupt for itself, as
 // games and music players do.  C: its INT 08h handler switches to a stack of
 // its own (set afresh at every entry) and calls the vector it found with
 // pushf / far call, then switches back.  N: its handler never chains; it
@@ -6,7 +6,9 @@
 // Either way it counts the ticks in the word at 0040:00F0 (the BIOS's
 // inter-application area), prints "counting", and polls the keyboard
 // through the BIOS (no DOS call while it runs) until it reads a 'q'; then
-// it gives the vector back, prints "count N" and exits with 0.
+// it gives the vector back, prints "count N" and exits with 0.  With S it
+// shows the count as it polls, five digits at the end of row 0 (for a
+// test that can only see the screen).
 #include "tests/dosbox/dosprog.h"
 
 // Everything the handlers touch lives in CS.
@@ -55,19 +57,33 @@ extern "C" char hog_chain[], hog_alone[], old_int08[];
 
 constexpr uint16_t COUNT = 0xF0;
 
-static char mode() {
+// The nth word of the command line's first letter (0 when there is none).
+static char word(uint16_t nth) {
     uint16_t n = peek_byte(psp_seg(), 0x80);
+    bool in = false;
     for (uint16_t i = 0; i < n; i++) {
         char c = (char)peek_byte(psp_seg(), (uint16_t)(0x81 + i));
-        if (c != ' ') return c;
+        if (c == ' ' || c == '\r') {
+            in = false;
+        } else if (!in) {
+            in = true;
+            if (!nth--) return c;
+        }
     }
     return 0;
 }
 
+static void show_count() {
+    uint16_t v = peek_word(BDA_SEG, COUNT);
+    for (int16_t i = 4; i >= 0; i--, v = (uint16_t)(v / 10))
+        poke_word(0xB800, (uint16_t)(2 * (75 + i)), (uint16_t)(0x0700 | ('0' + v % 10)));
+}
+
 void startup_sequence() {
-    char how = mode();
+    char how = word(0);
+    bool show = word(1) == 'S';
     if (how != 'C' && how != 'N') {
-        dos_print("usage: TIMEHOG C|N\r\n$");
+        dos_print("usage: TIMEHOG C|N [S]\r\n$");
         dos_exit(2);
     }
     far_ptr found = dos_get_vector(0x08);
@@ -80,6 +96,7 @@ void startup_sequence() {
     dos_print("counting\r\n$");
     for (;;) {
         uint16_t key;
+        if (show) show_count();
         if (!bios_key_waiting(&key)) continue;
         if ((uint8_t)bios_read_key() == 'q') break;
     }
