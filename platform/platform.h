@@ -165,14 +165,16 @@ static_assert(BDA(kbd_start) == 0x80 && BDA(kbd_end) == 0x82 && sizeof(bios_data
 
 // ---------------------------------------------------------------- resident entry points
 // Far addresses of the program's interrupt entry points, for the vector table.
-enum class isr : uint8_t { key, tick, idle, disk, video, crit, brk, timer };
+enum class isr : uint8_t { key, tick, idle, disk, video, crit, brk, timer, kbint };
 far_ptr isr_address(isr which);
 
 // What the timer interrupt (INT 08h) interrupted, stored by its entry point
-// before it chains on: its code and stack segments.  DOS's stack switcher
-// for hardware interrupts runs behind it, so INT 1Ch itself sees only the
-// switcher's stack.
-struct interrupted { uint16_t cs, ss; };
+// before it chains on: its code and stack segments, the flags of the frame
+// it was called with, and the low word of the BIOS tick count (40:6C) at
+// that moment.  DOS's stack switcher for hardware interrupts runs behind
+// it, so INT 1Ch itself sees only the switcher's stack.
+struct interrupted { uint16_t cs, ss, flags, tick; };
+static_assert(sizeof(interrupted) == 8, "isr.S fills it word by word");
 extern interrupted timer_caller;
 
 uint16_t current_sp();                   // SP inside the caller's frame

@@ -1,11 +1,15 @@
-// Installation: what the handlers need, the five hooked vectors, keep-resident;
+// Installation: what the handlers need, the hooked vectors, keep-resident;
 // the bodies of the keyboard, timer-tick and DOS-idle handlers; popup entry.
 #include "resident/resident.h"
 #include "docs/docs.h"
 #include "viewer/viewer.h"
 
 uint16_t popup_request, popup_active, suspended;
-static uint16_t request_age;             // ticks a request has waited
+// What the machine looked like when the request was raised: the BIOS's
+// tick count (low word), where the next key would enter the BIOS buffer,
+// and the program DOS ran.
+static uint16_t request_tick, request_tail, request_psp;
+static uint16_t tone_owed;               // a dropped request's tone, for the next tick of ours
 uint16_t disk_busy, video_busy;
 
 far_ptr indos_ptr;
@@ -15,7 +19,7 @@ far_ptr psp_slots[2];
 uint16_t psp_slot_count;
 far_ptr own_dta;
 uint16_t resident_ss, resident_sp, resident_paras, resident_extra;
-far_ptr old_int09, old_int1c, old_int28, old_int10, old_int13, old_int08;
+far_ptr old_int09, old_int1c, old_int28, old_int10, old_int13, old_int15, old_int08;
 uint16_t saved_ss, saved_sp;
 
 constexpr uint16_t PIC_CMD = 0x20, EOI = 0x20;
@@ -40,8 +44,9 @@ TRANSIENT void find_psp_slots() {
 // INT 08h last: it sees what the timer interrupted before DOS's own stack
 // switcher for hardware interrupts, installed at boot, runs behind it.
 const hook hooks[HOOK_COUNT] = {
-    {0x1C, &old_int1c, isr::tick},  {0x28, &old_int28, isr::idle}, {0x09, &old_int09, isr::key},
-    {0x13, &old_int13, isr::disk}, {0x10, &old_int10, isr::video}, {0x08, &old_int08, isr::timer},
+    {0x1C, &old_int1c, isr::tick},  {0x28, &old_int28, isr::idle},  {0x09, &old_int09, isr::key},
+    {0x13, &old_int13, isr::disk},  {0x10, &old_int10, isr::video}, {0x15, &old_int15, isr::kbint},
+    {0x08, &old_int08, isr::timer},
 };
 
 [[noreturn]] TRANSIENT void go_resident() {
@@ -81,8 +86,17 @@ const hook hooks[HOOK_COUNT] = {
     dos_keep(resident_paras);
 }
 
+// Out of line: each read of the BIOS's data inline costs more than a call.
+__attribute__((noinline)) static uint16_t bda_word(uint16_t off) { return peek_word(BDA_SEG, off); }
+
+static uint16_t current_psp() { return psp_slot_count ? peek_word(psp_slots[0].seg, psp_slots[0].off) : 0; }
+
 static void raise_request() {
-    if (!popup_request) request_age = 0;
+    if (!popup_request) {
+        request_tick = bda_word(BDA_TICKS);
+        request_tail = bda_word(BDA_KBD_TAIL);
+        request_psp = current_psp();
+    }
     popup_request = 1;
 }
 
@@ -90,13 +104,21 @@ static uint16_t shift_held() {
     return (peek_byte(BDA_SEG, BDA(shift_flags)) & hot_shift) == hot_shift;
 }
 
+// The hot key's scan code, with its shift keys held, while we are awake:
+// the request is raised (not during a popup, which swallows it) and the
+// key is ours.
+static uint16_t take_hot(uint16_t scan) {
+    if (!hot_scan || scan != hot_scan || suspended || !shift_held()) return 0;
+    if (!popup_active) raise_request();
+    return 1;
+}
+
 // An end of interrupt ends the highest-priority interrupt in service, which
 // must be the one we are in: never another handler's.
 constexpr uint8_t IRQ0 = 0x01, IRQ1 = 0x02;
 
 int16_t key_handler() {
-    if (!hot_scan || port_in(KBD_DATA) != hot_scan) return 1;
-    if (suspended || !shift_held()) return 1;
+    if (!take_hot(port_in(KBD_DATA))) return 1;
     uint8_t v = port_in(KBD_CTRL);       // acknowledge: the key is ours
     port_out(KBD_CTRL, (uint8_t)(v | 0x80));
     port_out(KBD_CTRL, v);
@@ -104,9 +126,14 @@ int16_t key_handler() {
     // interrupt would be that one's.
     uint8_t busy = pic_in_service();
     if (!busy || (busy & IRQ1)) port_out(PIC_CMD, EOI);
-    if (!popup_active) raise_request();
     return 0;
 }
+
+// A keyboard driver that takes INT 09h and never chains (KEYB) still asks
+// INT 15h about each scan code, as an AT BIOS does.  A key our INT 09h took
+// never comes here, and one it passed on is passed on here too: no key is
+// acted on twice.  The caller acknowledges and ends the interrupt.
+int16_t kbint_handler(uint16_t ax) { return !take_hot((uint8_t)ax); }
 
 static uint16_t dos_byte(far_ptr p) { return peek_byte(p.seg, p.off); }
 
@@ -120,22 +147,44 @@ static uint16_t inside_dos(interrupted at) {
 // A request that cannot start soon (DOS reading the console through 3Fh
 // issues no idle interrupt, a long copy keeps DOS busy) is dropped with a
 // short tone: a viewer that jumped up later would take keys meant for the
-// program.
+// program.  So is one the user has moved on from: a key reached the
+// program's buffer, or the program ended (a game that kept the timer to
+// itself stops the BIOS's clock as well).  Checked wherever a popup may start.
 constexpr uint16_t REQUEST_TICKS = 36;   // about two seconds
 
-void tick_handler() {
-    tone_tick();
-    if (!hot_scan && !suspended && shift_held() && !popup_active) raise_request();
-    if (!popup_request) return;
-    if (++request_age > REQUEST_TICKS) {
-        popup_request = 0;
-        tone_start();
-        return;
-    }
-    if (dos_byte(indos_ptr) || dos_byte(crit_err_ptr) || disk_busy || video_busy) return;
+static uint16_t request_kept() {
+    if (!popup_request) return 0;
+    if ((uint16_t)(bda_word(BDA_TICKS) - request_tick) <= REQUEST_TICKS &&
+        bda_word(BDA_KBD_TAIL) == request_tail && current_psp() == request_psp)
+        return 1;
+    popup_request = 0;
+    // Sounded from a tick of ours, which also ends it: an idle call may
+    // come while no tick reaches us.
+    tone_owed = 1;
+    return 0;
+}
+
+constexpr uint16_t FLAG_IF = 0x0200;
+
+// Whether the tick interrupted the program itself at a moment it could
+// be left: our INT 08h entry recorded this very tick (a record of an
+// earlier one, left when a program took INT 08h after us and does not
+// call us, tells nothing), from a frame with interrupts enabled (IF clear:
+// another program's timer handler called us, perhaps on a stack of its own
+// that its next tick would reset under the popup), outside DOS.
+static uint16_t tick_interrupted_program() {
+    if ((uint16_t)(bda_word(BDA_TICKS) - timer_caller.tick) > 1) return 0;
+    if (!(timer_caller.flags & FLAG_IF)) return 0;
     // Inside DOS even in the moments when both flags read 0 (on the way back
     // from its critical-error handler, into or out of a function).
-    if (inside_dos(timer_caller)) return;
+    return !inside_dos(timer_caller);
+}
+
+static void tick_request() {
+    if (!hot_scan && !suspended && shift_held() && !popup_active) raise_request();
+    if (!request_kept()) return;
+    if (dos_byte(indos_ptr) || dos_byte(crit_err_ptr) || disk_busy || video_busy) return;
+    if (!tick_interrupted_program()) return;
     // Another interrupt being served (a keyboard handler that enabled
     // interrupts): a popup inside it would keep that one from ever ending.
     if (pic_in_service() & ~IRQ0) return;
@@ -144,9 +193,18 @@ void tick_handler() {
     popup_enter();
 }
 
+void tick_handler() {
+    tone_tick();
+    tick_request();
+    if (tone_owed) {
+        tone_owed = 0;
+        tone_start();
+    }
+}
+
 // DOS's own console wait, and not its critical-error handler's.
 void idle_handler() {
-    if (popup_request && dos_byte(indos_ptr) == 1 && !dos_byte(crit_err_ptr)) {
+    if (request_kept() && dos_byte(indos_ptr) == 1 && !dos_byte(crit_err_ptr)) {
         popup_request = 0;
         popup_enter();
     }

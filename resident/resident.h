@@ -23,13 +23,13 @@ extern far_ptr psp_slots[2];
 extern uint16_t psp_slot_count;
 extern far_ptr own_dta;
 extern uint16_t resident_ss, resident_sp, resident_paras, resident_extra;
-extern far_ptr old_int09, old_int1c, old_int28, old_int10, old_int13, old_int08;
+extern far_ptr old_int09, old_int1c, old_int28, old_int10, old_int13, old_int15, old_int08;
 extern uint16_t saved_ss, saved_sp;
 
 // The hooked vectors in the order of installation: number, where the
 // vector found there is kept, our entry point.
 struct hook { uint8_t num; far_ptr *old; isr entry; };
-constexpr uint16_t HOOK_COUNT = 6;
+constexpr uint16_t HOOK_COUNT = 7;
 extern const hook hooks[HOOK_COUNT];
 
 [[noreturn]] void go_resident();
@@ -40,6 +40,7 @@ void popup_enter();
 // register, load our data segment, clear the direction flag, make sure a
 // stack of ours is in use and chain to the saved vector where said.
 int16_t key_handler();           // INT 09h: non-zero = pass the key to old_int09
+int16_t kbint_handler(uint16_t ax);   // INT 15h AH=4Fh, scan in AL: non-zero = pass it to old_int15
 void tick_handler();             // INT 1Ch, after old_int1c has run
 void idle_handler();             // INT 28h, after old_int28 has run
 // INT 10h / INT 13h: video_hook and disk_hook live entirely in the entry

@@ -85,7 +85,7 @@ inline void fresh_load() {
     psp_slots[0] = psp_slots[1] = far_ptr{0, 0};
     dos_seg = psp_slot_count = 0;
     resident_ss = resident_sp = resident_paras = resident_extra = 0;
-    old_int09 = old_int1c = old_int28 = old_int10 = old_int13 = old_int08 = far_ptr{0, 0};
+    old_int09 = old_int1c = old_int28 = old_int10 = old_int13 = old_int15 = old_int08 = far_ptr{0, 0};
     old_int24 = old_int1b = old_int23 = far_ptr{0, 0};
     saved_ss = saved_sp = saved_psp = quit_request = 0;
     saved_break = 0;
@@ -97,8 +97,8 @@ inline void fresh_load() {
 }
 
 // The hooked vectors in the order of installation.
-inline const uint8_t HOOKED[HOOK_COUNT] = {0x1C, 0x28, 0x09, 0x13, 0x10, 0x08};
-inline const isr HOOK_ISR[HOOK_COUNT] = {isr::tick, isr::idle, isr::key, isr::disk, isr::video, isr::timer};
+inline const uint8_t HOOKED[HOOK_COUNT] = {0x1C, 0x28, 0x09, 0x13, 0x10, 0x15, 0x08};
+inline const isr HOOK_ISR[HOOK_COUNT] = {isr::tick, isr::idle, isr::key, isr::disk, isr::video, isr::kbint, isr::timer};
 
 // The application the popup interrupts: its own PSP, DTA, break state,
 // cursor, drive and directory, and a screen full of its own text.

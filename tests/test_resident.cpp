@@ -20,11 +20,11 @@ std::vector<std::string> port_log(size_t from, size_t to = SIZE_MAX) {
     return io;
 }
 
-TEST_F(resident_pc, installation_hooks_six_vectors_and_keeps_the_popup_stack) {
+TEST_F(resident_pc, installation_hooks_seven_vectors_and_keeps_the_popup_stack) {
     sim_take_vector(0x09);                  // a keyboard program loaded before us
     install();
     for (int i = 0; i < HOOK_COUNT; i++) EXPECT_TRUE(same_far(sim_vector(HOOKED[i]), isr_address(HOOK_ISR[i]))) << i;
-    const far_ptr *olds[HOOK_COUNT] = {&old_int1c, &old_int28, &old_int09, &old_int13, &old_int10, &old_int08};
+    const far_ptr *olds[HOOK_COUNT] = {&old_int1c, &old_int28, &old_int09, &old_int13, &old_int10, &old_int15, &old_int08};
     for (int i = 0; i < HOOK_COUNT; i++) EXPECT_TRUE(same_far(*olds[i], before[i])) << i;
     // Popups get the whole stack, from its top; of the 50 bytes above it
     // nothing beyond the program's image is kept (here the end of DS).

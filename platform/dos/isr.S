@@ -12,6 +12,27 @@
         .globl  isr_ds
 isr_ds: .word   0               // our DS, stored by isr_address before any vector points here
 
+// An interrupt's frame: IP, CS, flags.
+        .set    IRET_IP, 0
+        .set    IRET_CS, 2
+        .set    IRET_FLAGS, 4
+        .set    FLAG_CF, 0x0001
+        .set    FLAG_IF, 0x0200
+
+// What ENTER leaves on the interrupted stack, from its SP up: ES, DS, then
+// PUSHAL's EDI .. EAX (EAX at 32), then the interrupt's frame.
+        .set    SAVED_EAX, 32
+
+// The BIOS's tick count: the low word of the dword at 0040:006C.
+        .set    BDA_SEG, 0x40
+        .set    BDA_TICKS, 0x6C
+
+// struct interrupted (platform.h), word by word.
+        .set    CALLER_CS, 0
+        .set    CALLER_SS, 2
+        .set    CALLER_FLAGS, 4
+        .set    CALLER_TICK, 6
+
 // Every register on the interrupted stack, our DS and ES, direction up, then
 // our stack; the interrupted SS and ESP go on top of it.  Keeps AX, SI, DI, BP.
 .macro ENTER
@@ -54,11 +75,22 @@ isr_ds: .word   0               // our DS, stored by isr_address before any vect
         pushfw
         pushw   %cs
         pushw   $.Lback\@
+        JUMP    \vec
+.Lback\@:
+.endm
+
+// Goes on to the far pointer vec with the stack, registers and flags as they
+// are: two words pushed (no flags change) are filled with it, and a far
+// return takes it.
+.macro JUMP vec
         pushw   $\vec           // replaced by the handler's segment
         pushw   $\vec           // replaced by its offset
         jmp     chain_common
-.Lback\@:
 .endm
+
+// chain_common's frame above its saved BP: the two words JUMP pushed.
+        .set    CHAIN_OFF, 2    // the vector's address, replaced by its offset
+        .set    CHAIN_SEG, 4    // replaced by its segment
 
 chain_common:
         pushw   %bp
@@ -66,11 +98,11 @@ chain_common:
         pushw   %ds
         pushw   %bx
         movw    %cs:isr_ds, %ds
-        movw    2(%bp), %bx
+        movw    CHAIN_OFF(%bp), %bx
         pushw   (%bx)
-        popw    2(%bp)
+        popw    CHAIN_OFF(%bp)
         pushw   2(%bx)
-        popw    4(%bp)
+        popw    CHAIN_SEG(%bp)
         popw    %bx
         popw    %ds
         popw    %bp
@@ -87,27 +119,54 @@ isr_key:
         CHAIN   old_int09
 1:      iret
 
-// INT 08h: notes what the timer interrupted (SS, and CS from the interrupt's
-// frame) and goes on to the saved handler, which gets the stack and flags
-// exactly as they came: two words are made room for with pushes (no flags
-// change) and filled with the saved vector, which a far return then takes.
+// INT 08h: notes what the timer interrupted (SS; CS and flags from the
+// interrupt's frame: with IF clear, another handler called us) and the
+// tick count it came at, then goes on to the saved handler.
+        .set    TIMER_FRAME, 4  // the interrupt's frame, above the saved BP and DS
+
 isr_timer:
-        pushw   %ax
-        pushw   %ax
         pushw   %ds
         pushw   %bp
         movw    %sp, %bp
         movw    %cs:isr_ds, %ds
-        movw    %ss, timer_caller+2
-        pushw   10(%bp)         // CS, above BP, DS, the two words and IP
-        popw    timer_caller
-        pushw   old_int08
-        popw    4(%bp)
-        pushw   old_int08+2
-        popw    6(%bp)
+        movw    %ss, timer_caller+CALLER_SS
+        pushw   TIMER_FRAME+IRET_CS(%bp)
+        popw    timer_caller+CALLER_CS
+        pushw   TIMER_FRAME+IRET_FLAGS(%bp)
+        popw    timer_caller+CALLER_FLAGS
+        pushw   %es
+        pushw   $BDA_SEG
+        popw    %es
+        pushw   %es:BDA_TICKS
+        popw    timer_caller+CALLER_TICK
+        popw    %es
         popw    %bp
         popw    %ds
-        lret
+        JUMP    old_int08
+
+// INT 15h: function 4Fh, the keyboard intercept, comes with each scan code
+// in AL and carry set; a handler that clears the carry swallows the key.
+// Every other function, and a key that is not ours, goes on to the saved
+// handler with the caller's flags.
+isr_kbint:
+        pushfw
+        cmpb    $0x4F, %ah
+        jne     .Lkb_pass       // (ENTER has local labels of its own)
+        ENTER
+        calll   _Z13kbint_handlert
+        LEAVE_STACK
+        testw   %ax, %ax
+        RESTORE
+        jnz     .Lkb_pass
+        popfw
+        pushw   %bp
+        movw    %sp, %bp
+        andw    $~FLAG_CF, 2+IRET_FLAGS(%bp)    // above BP
+        popw    %bp
+        iret
+.Lkb_pass:
+        popfw
+        JUMP    old_int15
 
 // INT 1Ch and INT 28h: the saved handler first, on the stack we came on.
 isr_tick:
@@ -138,7 +197,7 @@ isr_crit:
         LEAVE_STACK
         movw    %sp, %bp
         movzbw  %al, %ax
-        movw    %ax, 32(%bp)    // AX in the saved EAX, above ES, DS and EDI..ECX
+        movw    %ax, SAVED_EAX(%bp)
         RESTORE
         iret
 
@@ -169,6 +228,9 @@ isr_video:
 // gets the flags the saved handler returned, but with its own interrupt
 // flag, for a handler that returns with IRET gives back the IF it was called
 // with, which inside our interrupt is clear.
+        .set    DISK_FLAGS, 2   // above the saved BP: the handler's flags
+        .set    DISK_FRAME, 4   // then the caller's interrupt frame
+
 isr_disk:
         pushfw
         COUNT   incw, disk_busy
@@ -179,10 +241,10 @@ isr_disk:
         pushw   %bp
         movw    %sp, %bp
         pushw   %ax
-        movw    8(%bp), %ax     // the caller's flags, above IP and CS
-        xorw    2(%bp), %ax
-        andw    $0x0200, %ax
-        xorw    %ax, 2(%bp)     // the handler's flags with the caller's IF
+        movw    DISK_FRAME+IRET_FLAGS(%bp), %ax   // the caller's
+        xorw    DISK_FLAGS(%bp), %ax
+        andw    $FLAG_IF, %ax
+        xorw    %ax, DISK_FLAGS(%bp)    // the handler's flags with the caller's IF
         popw    %ax
         popw    %bp
         popfw
@@ -193,6 +255,7 @@ isr_disk:
         .globl  isr_entries
 isr_entries:                    // in the order of enum class isr
         .word   isr_key, isr_tick, isr_idle, isr_disk, isr_video, isr_crit, isr_brk, isr_timer
+        .word   isr_kbint
 
         .section .data
         .balign 2
@@ -202,8 +265,8 @@ isr_sp: .word   isr_stack_top
         .section .bss
         .balign 2
         .globl  timer_caller
-timer_caller:                   // struct interrupted: CS, SS
-        .space  4
+timer_caller:                   // struct interrupted: CS, SS, flags, tick
+        .space  8
 
         .section .bss
         .balign 2

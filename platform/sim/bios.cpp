@@ -177,10 +177,16 @@ void sim_bios_service(uint8_t num, sim_regs &r) {
         }
         sim_pic_eoi();
         break;
-    case 0x09:                               // keyboard: make codes enter the buffer
-        if (!(sim_port60 & 0x80)) buffer_put((uint16_t)(sim_port60 << 8 | sim_pressed_char()));
+    case 0x09: {                             // keyboard: an AT BIOS asks INT 15h 4Fh first,
+        sim_regs k{};                        // then make codes enter the buffer
+        k.ax = (uint16_t)(0x4F00 | sim_port60);
+        k.carry = true;
+        sim_int(0x15, k);
+        uint8_t scan = (uint8_t)k.ax;
+        if (k.carry && !(scan & 0x80)) buffer_put((uint16_t)(scan << 8 | sim_pressed_char()));
         sim_pic_eoi();
         break;
+    }
     case 0x10: video_service(r); break;
     case 0x11: r.ax = sim_equipment; break;
     case 0x16: keyboard_service(r); break;

@@ -8,12 +8,22 @@
 
 int sim_int28_count;
 
-constexpr int ISR_COUNT = 8;
+constexpr int ISR_COUNT = 9;
 constexpr uint16_t ISR_OFF = 0x0200;             // entry points in our code segment
-struct foreign { uint8_t num; far_ptr prev; int calls; std::function<void()> inside; };
+struct foreign {
+    uint8_t num;
+    far_ptr prev;
+    int calls;
+    std::function<void()> inside;
+    sim_chain how;
+    bool running;
+};
 static std::vector<foreign> foreigners;           // handlers of other programs
 static uint8_t press_ch;                          // character of the key in sim_press
 static uint16_t *held_counter[256];               // sim_hold_bios
+static int reentries;                             // sim_reentries
+static bool called_by_handler;                    // a handler's pushf / far call is in progress
+constexpr uint16_t PRIVATE_STACK_SEG = 0xE800;    // a handler's stack of its own
 
 static far_ptr default_vector(uint8_t num) {
     return far_ptr{(uint16_t)(SIM_BIOS_VEC_OFF + num * 8), SIM_BIOS_SEG};
@@ -23,6 +33,8 @@ void sim_reset_vectors() {
     for (int n = 0; n < 256; n++) dos_set_vector((uint8_t)n, default_vector((uint8_t)n));
     foreigners.clear();
     sim_int28_count = 0;
+    reentries = 0;
+    called_by_handler = false;
     for (auto &h : held_counter) h = nullptr;
 }
 
@@ -62,7 +74,14 @@ static void run_own(isr which, uint8_t num, sim_regs &r, int depth) {
         break;
     case isr::timer:
         timer_caller = sim_interrupted();
+        if (called_by_handler) timer_caller.cs = SIM_FOREIGN_SEG;
+        timer_caller.flags = called_by_handler ? 0x0002 : 0x0202;   // IF as the frame holds it
+        timer_caller.tick = (uint16_t)sim_tick_count;
         run_handler(old_int08, num, r, depth);
+        break;
+    case isr::kbint:
+        if (sim_ah(r) != 0x4F || kbint_handler(r.ax)) run_handler(old_int15, num, r, depth);
+        else r.carry = false;
         break;
     case isr::idle: run_handler(old_int28, num, r, depth); idle_handler(); break;
     case isr::video: video_busy++; run_handler(old_int10, num, r, depth); video_busy--; break;
@@ -83,6 +102,8 @@ static void run_handler(far_ptr v, uint8_t num, sim_regs &r, int depth) {
     if (foreign *f = foreign_at(v)) {
         f->calls++;
         far_ptr prev = f->prev;
+        sim_chain how = f->how;
+        if (f->running) reentries++;
         if (f->inside) {                 // sti, work, chain
             std::function<void()> inside = f->inside;
             bool was = sim_irq_enabled;
@@ -91,7 +112,24 @@ static void run_handler(far_ptr v, uint8_t num, sim_regs &r, int depth) {
             inside();
             sim_irq_enabled = was;
         }
-        return run_handler(prev, num, r, depth + 1);
+        if (how == sim_chain::jump) return run_handler(prev, num, r, depth + 1);
+        if (how == sim_chain::none) {    // the interrupt's work done here, the vector found never called
+            if (num == 0x09) sim_bios_service(0x09, r);
+            else if (num == 0x08) sim_pic_eoi();
+            return;
+        }
+        // On a stack of its own, the vector found called as an interrupt
+        // from inside this one (pushf, far call: IF clear in that frame).
+        size_t at = v.off / 16;
+        foreigners[at].running = true;
+        uint16_t ss = sim_set_ss(PRIVATE_STACK_SEG);
+        bool outer = called_by_handler;
+        called_by_handler = true;
+        run_handler(prev, num, r, depth + 1);
+        called_by_handler = outer;
+        sim_set_ss(ss);
+        foreigners[at].running = false;
+        return;
     }
     uint16_t rel = (uint16_t)(v.off - SIM_BIOS_VEC_OFF);
     if (v.seg != SIM_BIOS_SEG || v.off < SIM_BIOS_VEC_OFF || rel % 8 || rel / 8 > 255)
@@ -129,7 +167,7 @@ void sim_reset_pic() {
     read_isr = false;
     idle_eois = 0;
     waiting_keys.clear();
-    timer_caller = interrupted{0, 0};
+    timer_caller = interrupted{0, 0, 0, 0};
 }
 
 uint8_t sim_pic_isr() { return pic_isr; }
@@ -207,10 +245,12 @@ void sim_console_wait() {
 }
 
 // ---------------------------------------------------------------- other programs
-void sim_take_vector(uint8_t num, std::function<void()> inside) {
-    foreigners.push_back(foreign{num, dos_get_vector(num), 0, std::move(inside)});
+void sim_take_vector(uint8_t num, std::function<void()> inside, sim_chain how) {
+    foreigners.push_back(foreign{num, dos_get_vector(num), 0, std::move(inside), how, false});
     dos_set_vector(num, far_ptr{(uint16_t)((foreigners.size() - 1) * 16), SIM_FOREIGN_SEG});
 }
+
+int sim_reentries() { return reentries; }
 
 int sim_taken_calls(uint8_t num) {
     int n = 0;

@@ -74,8 +74,8 @@ void sim_irq_stacks(bool on) { irq_stacks = on; }
 bool sim_irq_stacks_on() { return irq_stacks; }
 
 interrupted sim_interrupted() {
-    if (in_dos_code) return interrupted{SIM_DOS_SEG, sim_ss};
-    return interrupted{sim_get_current_psp(), sim_ss};
+    if (in_dos_code) return interrupted{SIM_DOS_SEG, sim_ss, 0, 0};
+    return interrupted{sim_get_current_psp(), sim_ss, 0, 0};
 }
 
 uint16_t sim_set_ss(uint16_t ss) {

@@ -171,8 +171,19 @@ uint8_t sim_break();
 // through the vector, held until released.
 void sim_hold_bios(uint8_t num, bool held);
 // Another program takes over vector num; its handler chains to the previous
-// one, after running inside (with interrupts enabled) when given.
-void sim_take_vector(uint8_t num, std::function<void()> inside = {});
+// one, after running inside (with interrupts enabled) when given.  How it
+// chains: with a jump (the vector found gets the interrupt's own frame);
+// with pushf and a far call from a stack of its own (the frame it hands on
+// has IF clear, its own CS and SS), as games' and music players' timer
+// handlers do; or not at all: a timer handler only ends the interrupt (the
+// BIOS's tick count stands still), a keyboard handler does the BIOS's work
+// itself (INT 15h 4Fh for each scan code, the buffer, the end of interrupt),
+// as a keyboard driver does.
+enum class sim_chain { jump, call, none };
+void sim_take_vector(uint8_t num, std::function<void()> inside = {}, sim_chain how = sim_chain::jump);
+// Times a handler taken with sim_chain::call was entered again before it
+// had returned (its stack reset under whatever it had called).
+int sim_reentries();
 // Another copy of the program resident before ours in the MCB chain, its data
 // holding record (22 bytes) and its suspended flag.  Returns its PSP segment.
 uint16_t sim_add_copy(const char *record, uint16_t suspended_flag);

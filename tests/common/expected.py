@@ -228,7 +228,7 @@ def elf_symbols(elf):
 
 
 def assert_installed(tc, vectors, blocks, elf, sizes_txt):
-    """PopHelp installed, by MCBWALK's report: the six vectors in its code
+    """PopHelp installed, by MCBWALK's report: the vectors it hooks in its code
     segment, one block owned by its PSP (the environment went back to DOS),
     holding PSP, code and data up to the top of the popup stack, not the
     start-up part above it: exactly what the build reported.  Returns the

@@ -7,8 +7,9 @@
 
 // What the entry points of isr.S reach besides the critical-error body.
 uint16_t disk_busy, video_busy;
-far_ptr old_int09, old_int1c, old_int28, old_int10, old_int13, old_int08;
+far_ptr old_int09, old_int1c, old_int28, old_int10, old_int13, old_int15, old_int08;
 int16_t key_handler() { return 1; }
+int16_t kbint_handler(uint16_t) { return 1; }
 void tick_handler() {}
 void idle_handler() {}
 

@@ -1,4 +1,4 @@
-// MCBWALK.COM: the six vectors PopHelp hooks and DOS's memory control blocks,
+// MCBWALK.COM: the vectors PopHelp hooks and DOS's memory control blocks,
 // one per line in hex ("V num seg:off", "B seg kind owner paras"), so that a
 // test sees exactly what a start or a removal left in memory.  Upper memory
 // is linked into the chain for the walk (and unlinked again), so a program
@@ -23,7 +23,7 @@ static void end_line() {
     fill = 0;
 }
 
-static const uint8_t vectors[6] = {0x08, 0x09, 0x10, 0x13, 0x1C, 0x28};
+static const uint8_t vectors[] = {0x08, 0x09, 0x10, 0x13, 0x15, 0x1C, 0x28};
 
 void startup_sequence() {
     for (uint8_t num : vectors) {

@@ -8,13 +8,14 @@
 // block, or the lowest free block, which it allocates: see stack_place),
 // and spins with interrupts enabled: until the Ctrl key is held (the hot
 // key's shift key, so that the hot key surely comes while it spins), then
-// 10 ticks more.  Then it takes its own stack back, prints "left" and waits
-// for a key through the BIOS, prints "stack SEG, N bytes, U used" (how
-// deep the interrupts went into that memory) and exits with 0, or 3 when
-// they used all of it.  While it spins, byte 0040:00F0 (the BIOS's
-// inter-application area) holds 'S', from then on 'L' (0 once it has had
-// its key): a popup's test reads there what the popup interrupted.  Exits
-// with 2 when no memory of its own lies within 64 KB above DOS's data.
+// 10 ticks more.  Then it takes its own stack back, prints "left", waits in
+// a loop of its own at IP 005Ch until a key is in the BIOS's buffer and
+// reads it, prints "stack SEG, N bytes, U used" (how deep the interrupts
+// went into that memory) and exits with 0, or 3 when they used all of it.
+// Byte 0040:00F0 (the BIOS's inter-application area) holds 'S' while it
+// spins, then 'L', 'W' while it waits for the key (0 once it has had it): a
+// popup's test reads there what the popup interrupted.  Exits with 2 when
+// no memory of its own lies within 64 KB above DOS's data.
 #include "tests/dosbox/dosprog.h"
 #include "tests/dosbox/dosexec.h"
 
@@ -22,6 +23,11 @@ constexpr uint16_t MARK = 0xF0;
 constexpr uint16_t SPIN_TICKS = 10;   // well within the 2 s a hot key may wait
 
 static uint8_t spin_stack[512];
+
+// 1: mov ax, es:[1Ah]; cmp ax, es:[1Ch]; je 1b; ret (near): until the BIOS's
+// key buffer is not empty (ES = 40h).
+static const uint8_t wait_loop[] = {0x26, 0xA1, 0x1A, 0x00, 0x26, 0x3B, 0x06, 0x1C, 0x00, 0x74, 0xF5, 0xC3};
+constexpr uint16_t WAIT_IP = 0x5C;
 static char path[80];
 
 static void read_path() {
@@ -118,6 +124,15 @@ void startup_sequence() {
     uint32_t deepest = low;              // the lowest byte the interrupts wrote
     while (deepest < high && peek_byte((uint16_t)(deepest >> 4), (uint16_t)(deepest & 15)) == 0xA5) deepest++;
     dos_print("left\r\n$");
+    // Waits for a key in a loop of its own, calling nothing, copied to
+    // WAIT_IP in the PSP (its first FCB, unused): a tick there interrupts
+    // this program at an IP that, taken for a segment, would lie inside DOS.
+    poke_byte(BDA_SEG, MARK, 'W');
+    for (uint16_t i = 0; i < sizeof wait_loop; i++) poke_byte(psp_seg(), (uint16_t)(WAIT_IP + i), wait_loop[i]);
+    asm volatile("pushw %%es; movw $0x40, %%ax; movw %%ax, %%es; callw *%%bx; popw %%es"
+                 :
+                 : "b"(WAIT_IP)
+                 : "ax", "cc", "memory");
     bios_read_key();
     poke_byte(BDA_SEG, MARK, 0);
     dos_print("stack $");

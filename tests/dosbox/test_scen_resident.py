@@ -1,7 +1,7 @@
 """DOSBox scenario: the resident program over the test application.  Alt-S
 hands the hot key to the application (it reads 0E7Fh), a second start only
 prints the banner, installs nothing and re-enables the hot key; Alt-T
-removes PopHelp, leaving memory and the five vectors as before it was
+removes PopHelp, leaving memory and the vectors it hooked as before it was
 installed; a new start installs it again in the same place.  Memory and
 vectors come from MCBWALK.COM; every run of the application must end OK."""
 import sys

@@ -3,11 +3,12 @@ tests/dosbox/scenario_help/ in A:\\HELP, our DOS programs in A:\\, and the
 expected screens of tests/common/expected.py compared cell for cell with
 video memory.  Every step waits for an exact expected screen."""
 import re
+import struct
 import time
 import unittest
 
 from freedos import DOS, EXACT, Machine, dos_program, with_settings  # noqa: F401
-from expected import APP_CURSOR, HELP_SET, READY, app_screen
+from expected import APP_CURSOR, HELP_SET, READY, app_screen, elf_symbols
 
 PROGRAMS = ("POPHELP.COM", "TESTAPP.COM", "MCBWALK.COM")
 
@@ -108,6 +109,15 @@ class Scenario(unittest.TestCase):
             got = self.screen()
             self.assertEqual((got.cursor, got.shape), (before.cursor, before.shape), what + ": cursor")
             self.fail("%s: %s" % (what, differences_text(got, before.pairs())))
+
+    def popup_request(self):
+        """PopHelp's popup_request flag, read from the resident copy: its PSP
+        is the segment of the keyboard vector it hooked."""
+        if not hasattr(self, "pophelp_symbols"):
+            self.pophelp_symbols = elf_symbols(dos_program("POPHELP.COM.elf"))
+        psp = struct.unpack("<HH", self.m.memory(0x09 * 4, 4))[1]
+        address = (psp + self.pophelp_symbols["__data_delta"]) * 16 + self.pophelp_symbols["popup_request"]
+        return struct.unpack("<H", self.m.memory(address, 2))[0]
 
     # Keys.
     def key(self, *names):

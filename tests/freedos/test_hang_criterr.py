@@ -3,7 +3,9 @@
 0 on FreeDOS, 1 on MS-DOS, whose shell reads the answer through INT 21h); a
 popup started inside DOS's critical-error handler left the shell unable to
 take the answer.  The popup waits while the prompt stands, ticks
-pass, DOS takes the answers, the popup comes after, and the shell goes on."""
+pass, and DOS takes the answers; the answer typed for DOS after the hot key
+ends the request (dropped, with the tone: the user has moved on), so no
+viewer comes up after it.  The shell goes on, and the next hot key pops up."""
 import time
 import unittest
 
@@ -29,8 +31,7 @@ class HotKeyAtDosPrompt(Scenario):
             time.sleep(0.02)
         got = self.wait_for(lambda sc: last_row(sc) == DOS_PROMPT and not popup_shown(sc),
                             "DOS's prompt still there, no popup", 5)
-        # DIR may meet the error more than once; the popup comes once DOS is
-        # out of its critical-error handler.
+        # DIR may meet the error more than once.
         popups = prompts = 0
         for _ in range(12):
             got = self.wait_for(lambda sc: popup_shown(sc) or last_row(sc) in (DOS_PROMPT, "A:\\>"),
@@ -43,14 +44,17 @@ class HotKeyAtDosPrompt(Scenario):
                 prompts += 1
                 self.m.type("a")
                 self.wait_for(lambda sc: sc.cursor != got.cursor or popup_shown(sc), "the answer taken")
-            elif popups:
-                break
             else:
-                self.wait_for(popup_shown, "the popup at the shell's prompt")
-        self.assertEqual(popups, 1)
+                break
+        self.assertEqual(popups, 0, "a viewer came up after the answer typed for DOS")
         self.assertGreater(prompts, 0)
+        self.wait_for(lambda sc: self.popup_request() == 0, "the request over", settled=False)
         got = self.command("ECHO the shell goes on")
         self.assertIn("the shell goes on", [t.rstrip() for t in got.texts()])
+        self.assertFalse(popup_shown(got))
+        self.popup()
+        self.key("Escape")
+        self.wait_for(lambda sc: not popup_shown(sc), "the popup gone")
 
 
 if __name__ == "__main__":

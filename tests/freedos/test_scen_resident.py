@@ -1,5 +1,5 @@
 """Real-DOS scenario: PopHelp resident on a real DOS.  What it keeps
-(MCBWALK.COM: its six vectors and its program block), the
+(MCBWALK.COM: its vectors and its program block), the
 popup at the prompt, a second start that prints the banner and changes
 nothing, Alt+S handing the hot key to the shell until a new start, Alt+T
 giving back every vector and block exactly, and a new installation in the
