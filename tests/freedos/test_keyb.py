@@ -16,7 +16,7 @@ from fdscenario import Scenario, at_prompt
 
 BIN = os.path.join(os.path.dirname(image_path(PROFILES["msdos"])), "bin")
 DRIVER = ("KEYB.COM", "KEYBOARD.SYS")
-REFUSED = "cannot be removed: a program hooked in after it"
+REFUSED = "cannot be removed: a later program hooked in"
 
 
 class Keyb(Scenario):
