@@ -93,8 +93,8 @@ static uint16_t current_psp() { return psp_slot_count ? peek_word(psp_slots[0].s
 
 static void raise_request() {
     if (!popup_request) {
-        request_tick = bda_word(BDA_TICKS);
-        request_tail = bda_word(BDA_KBD_TAIL);
+        request_tick = bda_word(BDA(ticks));
+        request_tail = bda_word(BDA(kbd_tail));
         request_psp = current_psp();
     }
     popup_request = 1;
@@ -154,8 +154,8 @@ constexpr uint16_t REQUEST_TICKS = 36;   // about two seconds
 
 static uint16_t request_kept() {
     if (!popup_request) return 0;
-    if ((uint16_t)(bda_word(BDA_TICKS) - request_tick) <= REQUEST_TICKS &&
-        bda_word(BDA_KBD_TAIL) == request_tail && current_psp() == request_psp)
+    if ((uint16_t)(bda_word(BDA(ticks)) - request_tick) <= REQUEST_TICKS &&
+        bda_word(BDA(kbd_tail)) == request_tail && current_psp() == request_psp)
         return 1;
     popup_request = 0;
     // Sounded from a tick of ours, which also ends it: an idle call may
@@ -173,7 +173,7 @@ constexpr uint16_t FLAG_IF = 0x0200;
 // another program's timer handler called us, perhaps on a stack of its own
 // that its next tick would reset under the popup), outside DOS.
 static uint16_t tick_interrupted_program() {
-    if ((uint16_t)(bda_word(BDA_TICKS) - timer_caller.tick) > 1) return 0;
+    if ((uint16_t)(bda_word(BDA(ticks)) - timer_caller.tick) > 1) return 0;
     if (!(timer_caller.flags & FLAG_IF)) return 0;
     // Inside DOS even in the moments when both flags read 0 (on the way back
     // from its critical-error handler, into or out of a function).
