@@ -5,6 +5,8 @@
 TEST(mkhelp, not_built) { GTEST_SKIP() << MKHELP_MISSING; }
 #else
 #include "tools/mkhelp/mkhelp.h"
+#include "tools/helpcheck/helpcheck.h"
+#include "tests/support.h"
 #include <map>
 
 namespace {
@@ -29,6 +31,13 @@ std::vector<std::string> lines_of(const std::string &bytes) {
         at = end + 2;
     }
     return out;
+}
+
+// What helpcheck reports on the help set written to a new directory.
+std::vector<std::string> helpcheck_of(const std::map<std::string, std::string> &files) {
+    std::string dir = temp_dir();
+    for (auto &[name, bytes] : files) write_file(dir, name, bytes);
+    return check_help_set(dir).reports;
 }
 
 }  // namespace
@@ -221,5 +230,46 @@ TEST(mkhelp_convert, index_lists_documents_and_headings) {
     EXPECT_EQ(lines_of(files["START.TXT"]),
               (std::vector<std::string>{"  Contents", "  \xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD", "",
                                         "  Alpha <A.TXT>", "      One <A.TXT 1 4>", "", "  b.md <B.TXT>"}));
+}
+TEST(mkhelp_convert, every_part_fits_with_its_links) {
+    // A first line of every length before paragraphs of 248 bytes each, so that
+    // some part ends a byte or two short of what the viewer holds: the
+    // next-part line must fit all the same.
+    std::string blocks;
+    for (int i = 0; i < 100; i++) blocks += std::string(244, 'a' + i % 26) + "\n\n";
+    for (int first = 1; first <= 250; first++) {
+        auto files = convert({{"a.md", std::string(first, 'x') + "\n\n" + blocks}});
+        ASSERT_GE(files.size(), 3u) << first;
+        EXPECT_EQ(helpcheck_of(files), std::vector<std::string>{}) << "a first line of " << first;
+    }
+}
+
+TEST(mkhelp_convert, deep_nesting_ends_and_keeps_room_for_text) {
+    struct row {
+        const char *what;
+        std::string md;
+    };
+    std::string bullets, numbers, mixed;
+    for (int i = 0; i < 200; i++) bullets += std::string(2 * i, ' ') + "- level " + std::to_string(i) + "\n";
+    for (int i = 0; i < 130; i++) numbers += std::string(3 * i, ' ') + "1. n\n";
+    for (int i = 0; i < 130; i++) mixed += i % 2 ? "- " : "> ";
+    const row cases[] = {
+        {"quotes", std::string(127, '>') + " deep quoted text that goes on for a while\n"},
+        {"quotes 300", std::string(300, '>') + " x\n"},
+        {"bullets", bullets},
+        {"numbers", numbers},
+        {"quotes and bullets", mixed + "some words that wrap onto more than one line of the page, "
+                                       "as a paragraph deep in a quoted list would\n"},
+        {"bullets on one line", std::string(200, '-') + "\n"},
+    };
+    for (const row &r : cases) {
+        auto files = convert({{"a.md", r.md}});
+        ASSERT_TRUE(files.count("START.TXT")) << r.what;
+        for (const std::string &l : lines_of(files["START.TXT"])) EXPECT_LE(l.size(), 78u) << r.what << ": " << l;
+        EXPECT_EQ(helpcheck_of(files), std::vector<std::string>{}) << r.what;
+    }
+    // The last of the 127 levels still shows its words on one line.
+    auto files = convert({{"a.md", std::string(127, '>') + " deep quoted text\n"}});
+    EXPECT_NE(files["START.TXT"].find("deep quoted text\r\n"), std::string::npos);
 }
 #endif

@@ -8,8 +8,11 @@ namespace {
 
 constexpr int PAGE = 24;
 constexpr int PART_LINES = 360;           // a page and line link reaches no further
-constexpr int PART_BYTES = 19999 - 40;    // line storage, room left for the next-part line
 constexpr int FOOTER_LINES = 2;
+const char NEXT_PART[] = "  Continued in the next part ";
+// Line storage (each line and its end) left for the text once the blank
+// and the next-part line, link at its widest, have their room.
+constexpr int PART_BYTES = 19999 - 1 - (int)(sizeof NEXT_PART - 1 + LINK_WIDTH + 1);
 constexpr int KEEP_WITH_HEADING = 3;      // lines of text a heading keeps on its page
 
 const char *const HELP_PAGE =
@@ -144,7 +147,7 @@ void paginate(conversion &c, int index) {
             on.doc = index;
             on.part = k + 1;
             p.lines.push_back("");
-            p.lines.push_back("  Continued in the next part " + c.add_link(on));
+            p.lines.push_back(NEXT_PART + c.add_link(on));
         }
         doc.parts.push_back(p.lines);
     }

@@ -14,6 +14,8 @@ namespace {
 
 const char BAR[] = "\xB3 ";                       // a block quote's bar
 const uint8_t BULLETS[] = {0xFE, '-', 0xF9};       // by depth: square, dash, dot
+// Deeper quotes and lists indent no further, so text keeps half the page.
+constexpr int MAX_INDENT = 40;
 
 std::string rtrim(std::string s) {
     while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -95,8 +97,9 @@ struct layout {
         return out;
     }
 
-    int width() { return MKHELP_WIDTH - mkhelp_width(rest, c.link_widths); }
-    int limit() { return MKHELP_MAX_LINE - (int)rest.size(); }
+    int indent() { return std::max(mkhelp_width(first, c.link_widths), mkhelp_width(rest, c.link_widths)); }
+    int width() { return MKHELP_WIDTH - indent(); }
+    int limit() { return MKHELP_MAX_LINE - indent(); }
 
     // Lines of one block, given their prefixes; the next block of the same
     // item goes under the bullet.
@@ -238,8 +241,10 @@ void layout::block(cmark_node *n, std::optional<std::string> gap) {
     } else if (t == CMARK_NODE_BLOCK_QUOTE) {
         std::string outer_first = first, outer_rest = rest;
         size_t before = doc.chunks.size();
-        first += BAR;
-        rest += BAR;
+        if (indent() + 2 <= MAX_INDENT) {
+            first += BAR;
+            rest += BAR;
+        }
         children(n, gap, true);
         first = doc.chunks.size() > before ? outer_rest : outer_first;
         rest = outer_rest;
@@ -273,9 +278,10 @@ void layout::list(cmark_node *n, std::optional<std::string> gap) {
         }
         std::optional<std::string> g = gap;
         if (i > 0) g = tight ? std::nullopt : std::optional<std::string>(rtrim(outer_rest));
-        if (i > 0) first = outer_rest;
+        bool deep = mkhelp_width(outer_rest, c.link_widths) + (int)marker.size() > MAX_INDENT;
+        if (i > 0 || deep) first = outer_rest;
         first += marker;
-        rest = outer_rest + std::string(marker.size(), ' ');
+        rest = deep ? outer_rest : outer_rest + std::string(marker.size(), ' ');
         size_t before = doc.chunks.size();
         children(k, g, !tight);
         if (doc.chunks.size() == before) emit({""}, g);   // an empty item keeps its bullet

@@ -2,6 +2,7 @@
 // that only real links use.
 #include "tools/mkhelp/mkhelp.h"
 #include "tools/common/cp437.h"
+#include <algorithm>
 
 namespace {
 
@@ -103,6 +104,7 @@ int mkhelp_width(const std::string &text, const std::vector<int> &link_widths) {
 std::vector<std::string> mkhelp_wrap(const std::string &text, int width, int limit,
                                      const std::vector<int> &link_widths) {
     std::vector<std::string> lines;
+    limit = std::max(limit, 1);     // else no piece of a long word would ever fit
     std::string cur;
     int cur_w = 0;
     bool open_line = false;     // cur is a line begun (it may be empty after a break)
