@@ -15,7 +15,13 @@ std::map<std::string, std::string> convert(std::vector<mkhelp_input> in, mkhelp_
                                            std::vector<std::string> *reports = nullptr) {
     mkhelp_result r = mkhelp_convert(in, o);
     std::map<std::string, std::string> files;
-    for (auto &f : r.files) files[f.name] = f.bytes;
+    // The text the viewer reads: up to the mark after Ctrl-Z.
+    const std::string mark = MKHELP_MARK;
+    for (auto &f : r.files) {
+        size_t at = f.bytes.size() - std::min(f.bytes.size(), mark.size());
+        EXPECT_EQ(f.bytes.substr(at), mark) << f.name;
+        files[f.name] = f.bytes.substr(0, at);
+    }
     if (reports) *reports = r.reports;
     return files;
 }
@@ -179,19 +185,18 @@ TEST(mkhelp_convert, help_page_unless_an_input_is_named_help) {
 }
 
 TEST(mkhelp_convert, never_4000_bytes) {
-    // 50 code lines of 72 characters: 2 + 4 + 72 + CR LF = 80 bytes each.
-    for (int n : {49, 50}) {
-        std::string md = "```\n";
-        for (int i = 0; i < n; i++) md += std::string(72, 'x') + "\n";
-        md += "```\n";
-        auto files = convert({{"a.md", md}});
-        std::string start = files["START.TXT"];
-        if (n == 49) {
-            EXPECT_EQ(start.size(), 3920u);
-        } else {
-            EXPECT_EQ(start.size(), 4002u);
-            EXPECT_EQ(start.substr(3996), "xx\r\n\r\n");
-        }
+    // Code lines of 72 characters, 2 + 4 + 72 + CR LF = 80 bytes each, and
+    // a first line that makes the file, its mark included, 3999, 4000 or
+    // 4001 bytes: 4000 would be a screen image, so a blank line is added.
+    const int mark = sizeof MKHELP_MARK - 1, rest = 4000 - mark - 49 * 80;
+    for (int more : {-1, 0, 1}) {
+        std::string md = "    " + std::string(rest - 8 + more, 'y') + "\n";
+        for (int i = 0; i < 49; i++) md += "    " + std::string(72, 'x') + "\n";
+        mkhelp_result r = mkhelp_convert({{"a.md", md}}, {});
+        ASSERT_EQ(r.files[0].name, "START.TXT");
+        const std::string &start = r.files[0].bytes;
+        EXPECT_EQ(start.size(), more ? 4000u + more : 4002u) << more;
+        EXPECT_EQ(start.substr(start.size() - mark - 6, 6), more ? "xxxx\r\n" : "xx\r\n\r\n") << more;
     }
 }
 

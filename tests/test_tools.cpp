@@ -1,5 +1,6 @@
 // The tools for help authors: mkscreen and helpcheck, run as the author would.
 #include "tests/support.h"
+#include "tools/mkhelp/mkhelp.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <fstream>
@@ -349,12 +350,16 @@ TEST(mkhelp, refusals_say_what_and_write_nothing) {
     std::string dir = temp_dir(), out = dir + "/out";
     write_file(dir, "a.md", "# A\n");
     write_file(dir, "file", "");
+    // A help set made by hand, from the starter set: mkhelp must not write over it.
+    std::string hand = dir + "/hand";
+    write_file(dir, "hand/START.TXT", "My own start\r\n");
+    write_file(dir, "hand/NOTES.txt", "My notes\r\n");
     struct row {
         std::vector<std::string> args;
         std::string says;
     };
     const row cases[] = {
-        {{}, "usage: mkhelp [-o DIR] [--index] [--marks XY] FILE.md...\n"},
+        {{}, "usage: mkhelp [-o DIR] [--index] [--marks XY] [--force] FILE.md...\n"},
         {{"-o", out, dir + "/none.md"}, "mkhelp: cannot read " + dir + "/none.md: No such file or directory\n"},
         {{"-o", out, dir}, "mkhelp: cannot read " + dir + ": it is a directory\n"},
         {{"-o", dir + "/file/sub", dir + "/a.md"}, "mkhelp: cannot make the directory " + dir + "/file/sub: Not a directory\n"},
@@ -363,6 +368,8 @@ TEST(mkhelp, refusals_say_what_and_write_nothing) {
         {{"-o", out, "--marks", "AB", dir + "/a.md"}, "mkhelp: --marks AB: two different characters"},
         {{"-o", out, "--bogus", dir + "/a.md"}, "mkhelp: unknown option --bogus (mkhelp --help tells more)\n"},
         {{"-o"}, "mkhelp: -o needs a value (mkhelp --help tells more)\n"},
+        {{"-o", hand, dir + "/a.md"}, "mkhelp: " + hand + " holds NOTES.txt, which mkhelp did not make: nothing"
+                                      " written (give another directory with -o, or --force to write over its files)\n"},
     };
     for (const row &r : cases) {
         std::string cmd = build_dir() + "/tools/mkhelp/mkhelp";
@@ -374,11 +381,21 @@ TEST(mkhelp, refusals_say_what_and_write_nothing) {
         EXPECT_EQ(err.compare(0, r.says.size(), r.says), 0) << cmd << "\n" << err;
         EXPECT_EQ(slurp(dir + "/stdout"), "");
         EXPECT_FALSE(exists(out + "/START.TXT")) << cmd;
+        EXPECT_EQ(slurp(hand + "/START.TXT"), "My own start\r\n") << cmd;
+        EXPECT_FALSE(exists(hand + "/HELP.TXT")) << cmd;
     }
     run_result ok = run_tool("mkhelp", {"-o", out, "--marks", "3C,3E", dir + "/a.md"});
     EXPECT_EQ(ok.code, 0) << ok.err;
-    EXPECT_EQ(slurp(out + "/START.TXT"), "  A\r\n  \xCD\r\n");
+    EXPECT_EQ(slurp(out + "/START.TXT"), "  A\r\n  \xCD\r\n" + std::string(MKHELP_MARK));
     EXPECT_TRUE(exists(out + "/HELP.TXT"));
+    // Its own files it writes over; with --force an author's too.
+    write_file(dir, "a.md", "# B\n");
+    EXPECT_EQ(run_tool("mkhelp", {"-o", out, dir + "/a.md"}).code, 0);
+    EXPECT_EQ(slurp(out + "/START.TXT"), "  B\r\n  \xCD\r\n" + std::string(MKHELP_MARK));
+    ok = run_tool("mkhelp", {"-o", hand, "--force", dir + "/a.md"});
+    EXPECT_EQ(ok.code, 0) << ok.err;
+    EXPECT_EQ(slurp(hand + "/START.TXT"), "  B\r\n  \xCD\r\n" + std::string(MKHELP_MARK));
+    EXPECT_EQ(slurp(hand + "/NOTES.txt"), "My notes\r\n");
 }
 
 // tools/readme_sizes.sh puts make bench's table between its two marker lines

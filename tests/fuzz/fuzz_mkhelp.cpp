@@ -41,7 +41,10 @@ int fuzz_mkhelp(const uint8_t *data, size_t size) {
         check(dot != std::string::npos && dot >= 1 && dot <= 8 && f.name.substr(dot) == ".TXT",
               "a name that is not 8.3");
         check(f.bytes.size() != 4000, "a text of 4000 bytes, shown as a screen image");
-        for (char c : f.bytes) check((uint8_t)c >= 0x20 || c == '\r' || c == '\n' || c == 0x14 || c == 0x15,
+        size_t end = f.bytes.size() - (sizeof MKHELP_MARK - 1);
+        check(f.bytes.size() >= sizeof MKHELP_MARK - 1 && f.bytes.substr(end) == MKHELP_MARK,
+              "a file without mkhelp's mark at its end");
+        for (char c : f.bytes.substr(0, end)) check((uint8_t)c >= 0x20 || c == '\r' || c == '\n' || c == 0x14 || c == 0x15,
                                      "a control character in the text");
     }
     check(seen.count("HELP.TXT") == 1, "no HELP.TXT");

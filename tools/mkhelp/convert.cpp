@@ -291,9 +291,13 @@ mkhelp_result mkhelp_convert(const std::vector<mkhelp_input> &inputs, const mkhe
             mkhelp_file f;
             f.name = d.names[k];
             for (const std::string &l : d.parts[k]) f.bytes += render_line(c, l) + "\r\n";
-            if (f.bytes.size() == 4000) f.bytes += "\r\n";   // 4000 bytes would be a screen image
+            // 4000 bytes would be a screen image.
+            if (f.bytes.size() + sizeof MKHELP_MARK - 1 == 4000) f.bytes += "\r\n";
+            f.bytes += MKHELP_MARK;
             r.files.push_back(f);
         }
     r.reports = c.reports;
     return r;
 }
+
+bool mkhelp_made(const std::string &bytes) { return bytes.find(MKHELP_MARK) != std::string::npos; }

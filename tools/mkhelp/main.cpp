@@ -1,6 +1,7 @@
 // mkhelp: a PopHelp help set from a project's Markdown documents.
 #include "tools/mkhelp/mkhelp.h"
 #include "tools/common/cp437.h"
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,12 +10,15 @@
 #include <sstream>
 
 static const char usage[] =
-    "usage: mkhelp [-o DIR] [--index] [--marks XY] FILE.md...\n"
+    "usage: mkhelp [-o DIR] [--index] [--marks XY] [--force] FILE.md...\n"
     "Turns Markdown documents (as GitHub reads them) into a PopHelp help set\n"
-    "in DIR (default: help, made if missing; files of the same names there\n"
-    "are replaced, others left alone).\n"
+    "in DIR (default: help, made if missing).  mkhelp replaces the files it\n"
+    "made before and leaves other files alone, but it writes nothing into a\n"
+    "DIR that holds a .TXT file it did not make (a help set made by hand)\n"
+    "unless --force is given.\n"
     "\n"
     "  -o DIR      where the help set goes\n"
+    "  --force     write into DIR even over .TXT files mkhelp did not make\n"
     "  --index     START.TXT lists every document and its headings (levels\n"
     "              1-3), each with its link; without it START.TXT is the\n"
     "              first FILE\n"
@@ -91,11 +95,33 @@ static bool parse_marks(const std::string &arg, uint8_t &open, uint8_t &close) {
     return true;
 }
 
+// The first .TXT file in dir (in name order) that mkhelp did not write,
+// "" when there is none.
+static std::string authors_file(const std::string &dir) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const fs::directory_entry &e : fs::directory_iterator(dir, ec)) {
+        std::string ext = e.path().extension().string();
+        for (char &ch : ext) ch = (char)toupper((unsigned char)ch);
+        if (ext == ".TXT" && e.is_regular_file(ec)) names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string &n : names) {
+        std::ifstream in(fs::path(dir) / n, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        if (!mkhelp_made(s.str())) return n;
+    }
+    return "";
+}
+
 int main(int argc, char **argv) {
     namespace fs = std::filesystem;
     mkhelp_options options;
     std::string dir = "help";
     std::vector<std::string> files;
+    bool force = false;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
         if (a == "--help" || a == "-h") {
@@ -112,6 +138,8 @@ int main(int argc, char **argv) {
             }
         } else if (a == "--index") {
             options.index = true;
+        } else if (a == "--force") {
+            force = true;
         } else if (a.size() > 1 && a[0] == '-') {
             return wrong(("unknown option " + a).c_str());
         } else {
@@ -142,6 +170,15 @@ int main(int argc, char **argv) {
         fprintf(stderr, "mkhelp: cannot make the directory %s: %s\n", dir.c_str(),
                 ec ? ec.message().c_str() : "a file of that name is there");
         return 1;
+    }
+    if (!force) {
+        std::string theirs = authors_file(dir);
+        if (!theirs.empty()) {
+            fprintf(stderr, "mkhelp: %s holds %s, which mkhelp did not make: nothing written"
+                    " (give another directory with -o, or --force to write over its files)\n",
+                    dir.c_str(), theirs.c_str());
+            return 1;
+        }
     }
     for (const mkhelp_file &f : r.files) {
         std::string path = (fs::path(dir) / f.name).string();

@@ -18,6 +18,12 @@ struct mkhelp_options {
     uint8_t close = '>';
 };
 
+// What ends every file mkhelp writes: after Ctrl-Z, which ends the text for
+// the viewer (and for TYPE), so no reader sees it; it tells mkhelp its own
+// files from an author's.
+constexpr char MKHELP_MARK[] = "\x1A" "Made by mkhelp: change the Markdown and run it again.\r\n";
+bool mkhelp_made(const std::string &bytes);
+
 struct mkhelp_file {
     std::string name;            // 8.3, upper case
     std::string bytes;           // code page 437, CR LF line ends
