@@ -66,16 +66,22 @@ struct part_builder {
 
 // The blank lines before a chunk: its gap (not at the top of a page or a
 // part), or up to the next page for a heading of level 1 and for one that
-// would stand at the foot of a page without its first lines.
-int lead(const part_builder &p, const chunk &ch, const chunk *next) {
+// would stand at the foot of a page without its first lines (those of the
+// first text after it, through any headings between).
+int lead(const part_builder &p, const std::vector<chunk> &chunks, size_t at) {
+    const chunk &ch = chunks[at];
     int pos = (int)p.lines.size();
     if (p.empty() || pos % PAGE == 0) return 0;
     int gap = ch.gap ? 1 : 0;
     if (ch.heading == 1) return p.room_on_page();
     if (ch.heading) {
         int need = gap + (int)ch.lines.size();
-        if (next) need += (next->gap ? 1 : 0) + std::min((int)next->lines.size(), KEEP_WITH_HEADING);
-        if (need > p.room_on_page() && (int)ch.lines.size() < PAGE) return p.room_on_page();
+        size_t next = at + 1;
+        for (; next < chunks.size() && chunks[next].heading; next++)
+            need += (chunks[next].gap ? 1 : 0) + (int)chunks[next].lines.size();
+        if (next < chunks.size())
+            need += (chunks[next].gap ? 1 : 0) + std::min((int)chunks[next].lines.size(), KEEP_WITH_HEADING);
+        if (need > p.room_on_page() && need <= PAGE) return p.room_on_page();
     }
     return gap;
 }
@@ -97,8 +103,7 @@ void paginate(conversion &c, int index) {
             p.top = 2;
         }
         while (i < ch.size()) {
-            const chunk *next = i + 1 < ch.size() ? &ch[i + 1] : nullptr;
-            int blank = lead(p, ch[i], next);
+            int blank = lead(p, ch, i);
             int bytes = blank;
             for (const std::string &l : ch[i].lines) bytes += p.line_bytes(l);
             if (p.fits(blank + (int)ch[i].lines.size(), bytes)) {
@@ -138,9 +143,9 @@ void paginate(conversion &c, int index) {
             break;
         }
         for (const placed &pl : p.chunks)
-            if (ch[pl.chunk].anchor >= 0) {
-                doc.headings[ch[pl.chunk].anchor].part = k;
-                doc.headings[ch[pl.chunk].anchor].line = pl.line;
+            for (int a : ch[pl.chunk].anchors) {
+                doc.headings[a].part = k;
+                doc.headings[a].line = pl.line;
             }
         if (i < ch.size()) {
             link_ref on;
@@ -221,7 +226,7 @@ void build_index(conversion &c, int index, size_t first_input, size_t inputs) {
             entry.lines.push_back("  " + l);
         idx.chunks.push_back(entry);
         for (size_t h = h0; h < doc.headings.size(); h++) {
-            if (doc.headings[h].level > 3) continue;
+            if (doc.headings[h].level < 1 || doc.headings[h].level > 3) continue;
             link_ref to;
             to.doc = (int)d;
             to.fragment = doc.headings[h].slug;
@@ -256,6 +261,18 @@ mkhelp_result mkhelp_convert(const std::vector<mkhelp_input> &inputs, const mkhe
         c.docs.push_back(d);
     }
     if (c.docs.empty()) return {};
+    // The inputs' common folder: a link from "/" starts there.
+    for (size_t d = first_input; d < c.docs.size(); d++) {
+        fs::path dir = fs::path(c.docs[d].key).parent_path();
+        if (d == first_input) {
+            c.root = dir.string();
+            continue;
+        }
+        fs::path common, root = c.root;
+        auto a = root.begin(), b = dir.begin();
+        for (; a != root.end() && b != dir.end() && *a == *b; ++a, ++b) common /= *a;
+        c.root = common.string();
+    }
     for (size_t i = 0; i < inputs.size(); i++) layout_document(c, (int)(first_input + i), inputs[i].text);
 
     // Names: START.TXT first, then every document in input order, HELP.TXT
@@ -274,7 +291,7 @@ mkhelp_result mkhelp_convert(const std::vector<mkhelp_input> &inputs, const mkhe
         c.reports.resize(reports);
         link_ref home;
         home.doc = start;
-        c.docs.back().chunks.push_back(chunk{{"  " + c.add_link(home)}, std::string(), 0, -1});
+        c.docs.back().chunks.push_back(chunk{{"  " + c.add_link(home)}, std::string(), 0, {}});
     }
     if (options.index) build_index(c, start, first_input, inputs.size());
     for (link_ref &l : c.links) resolve(c, l);
