@@ -97,7 +97,16 @@ TEST(mkhelp_text, characters_in_the_pc_set) {
         {"non\xC2\xA0" "breaking", "non\x03" "breaking", {}},
         {"caf\xC3\xA9 \xC3\x9C" "ber \xC3\xB1", "caf\x82 \x9A" "ber \xA4", {}},
         {"\xE2\x86\x92 \xE2\x80\xA2 \xC2\xA7", "-> \xF9 \x15", {}},          // never Ctrl-Z, BEL
-        {"snow \xE2\x98\x83 man \xC4\x88", "snow ? man ?", {0x2603, 0x108}},
+        {"snow \xE2\x98\x83 man \xE4\xB8\xAD", "snow ? man ?", {0x2603, 0x4E2D}},
+        // Letters the PC lacks: their base letter (Czech, Polish, Portuguese, Romanian).
+        {"\xC5\x99 \xC5\xBE \xC5\xA1 \xC4\x8D \xC4\x9B \xC5\xAF \xC4\x88", "r z s c e u C", {}},
+        {"\xC5\x81\xC3\xB3" "d\xC5\xBA \xC4\x85\xC4\x99\xC5\x84", "L\xA2" "dz aen", {}},
+        {"S\xC3\xA3o Jo\xC3\xA3o \xC3\x95", "Sao Joao O", {}},
+        {"\xC8\x99i \xC8\x9B\xC4\x83ri \xC3\x8E", "si tari I", {}},
+        {"e\xCC\x81 \xC5\x92uvre", "e OEuvre", {}},                  // a combining mark, a ligature
+        // Invisible selectors and joiners go.
+        {"ok\xE2\x9C\x94\xEF\xB8\x8F!", "ok?!", {0x2714}},
+        {"a\xE2\x80\x8D" "b\xF3\xA0\x84\x80", "ab", {}},
         {"bell\x07", "bell?", {7}},
         {"\xFF" "bad", "?bad", {0xFFFD}},
     };
@@ -213,10 +222,15 @@ TEST(mkhelp_convert, code_lines_past_255_continue_and_are_reported) {
 
 TEST(mkhelp_convert, characters_reported_with_their_line) {
     std::vector<std::string> reports;
-    convert({{"x.md", "# T\n\npara\nwith \xE2\x98\x83\n\n- item \xC4\x88\n"}}, {}, &reports);
+    convert({{"x.md", "# T\n\npara\nwith \xE2\x98\x83\n\n- item \xE4\xB8\xAD\n\n"
+                      "```\ncode\n\xE4\xB8\xAD \xE2\x9C\x88\n```\n\n<div>\nhtml\nmore \xE2\x9C\x94</div>\n"}},
+            {}, &reports);
+    // Each character once, on the line it first stands, with how often.
     EXPECT_EQ(reports, (std::vector<std::string>{
                            "x.md:4: character U+2603 has no equivalent in the PC character set",
-                           "x.md:6: character U+0108 has no equivalent in the PC character set"}));
+                           "x.md:6: character U+4E2D has no equivalent in the PC character set (2 times, the first here)",
+                           "x.md:10: character U+2708 has no equivalent in the PC character set",
+                           "x.md:15: character U+2714 has no equivalent in the PC character set"}));
 }
 
 TEST(mkhelp_convert, configured_marks) {

@@ -31,11 +31,6 @@ const char *const HELP_PAGE =
     "A link shows the name of the document it opens after its text. The first page of the "
     "help:\n";
 
-std::string lower_ascii(std::string s) {
-    for (char &ch : s)
-        if (ch >= 'A' && ch <= 'Z') ch = (char)(ch + 32);
-    return s;
-}
 
 struct placed {
     size_t chunk;
@@ -196,7 +191,7 @@ void resolve(conversion &c, link_ref &l) {
     const document &d = c.docs[l.doc];
     for (int pass = 0; pass < 2 && l.heading < 0; pass++)
         for (size_t h = 0; h < d.headings.size() && l.heading < 0; h++)
-            if ((pass ? lower_ascii(l.fragment) : l.fragment) == d.headings[h].slug) l.heading = (int)h;
+            if ((pass ? mkhelp_lower(l.fragment) : l.fragment) == d.headings[h].slug) l.heading = (int)h;
     if (l.heading < 0)
         c.report(l.file, l.line, "no heading #" + l.fragment + " in " + d.path +
                  ": the link opens its first page");

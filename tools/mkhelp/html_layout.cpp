@@ -79,8 +79,14 @@ void layout::html_block(cmark_node *n, std::optional<std::string> gap) {
         if (t.kind == html_token::COMMENT) continue;
         if (t.kind == html_token::TEXT || !html_element(t.name)) {
             std::string s = t.kind == html_token::TEXT ? t.text : t.raw;
-            if (!pre) std::replace_if(s.begin(), s.end(), [](char ch) { return ch == '\n' || ch == '\r' || ch == '\t'; }, ' ');
-            text += pc(s, line);
+            // Line by line, so that a report names the line of its character.
+            for (size_t from = 0; from < s.size();) {
+                size_t nl = std::min(s.find('\n', from), s.size());
+                text += pc(s.substr(from, nl - from), line + (int)std::count(s.begin(), s.begin() + from, '\n'));
+                if (nl < s.size()) text += pre ? '\n' : ' ';
+                from = nl + 1;
+            }
+            if (!pre) std::replace_if(text.begin(), text.end(), [](char ch) { return ch == '\r' || ch == '\t'; }, ' ');
             plain += s;
         } else if (html_block_tag(t.name)) {
             flush();

@@ -140,18 +140,16 @@ void layout::inlines(cmark_node *n, std::string &out, std::string &plain) {
             out += link_text(url ? url : "", text, text_plain, line ? line : line_of(k), k);
             plain += text_plain;
         } else if (t == CMARK_NODE_FOOTNOTE_REFERENCE) {
-            // As GitHub: the note's number, and a link to its text at the end.
-            std::string label = literal(k);
-            size_t number = 0;
-            while (number < footnotes.size() && footnotes[number].first != label) number++;
-            if (number == footnotes.size()) footnotes.push_back({label, ""});
+            // As GitHub: the note's number (cmark-gfm's literal), and a link
+            // to its text at the end.
+            std::string number = literal(k);
             link_ref l;
             l.doc = index;
-            l.fragment = footnote_anchor(label);
+            l.fragment = footnote_anchor(number);
             l.file = file;
             l.line = line_of(k);
-            out += "[" + std::to_string(number + 1) + "] " + c.add_link(l);
-            plain += "[" + std::to_string(number + 1) + "]";
+            out += "[" + number + "] " + c.add_link(l);
+            plain += "[" + number + "]";
         } else if (type_of(k) == "strikethrough") {
             // Struck out as GitHub draws it, said in words.
             out += "[deleted: ";
@@ -219,7 +217,9 @@ void layout::block(cmark_node *n, std::optional<std::string> gap) {
     if (t == CMARK_NODE_PARAGRAPH) {
         std::string text, plain;
         inlines(n, text, plain);
-        emit(mkhelp_wrap(text, width(), limit(), c.link_widths), gap);
+        // Nothing to show (as <a name="x"></a>): its anchors go on the next block.
+        if (text.find_first_not_of(" \n") != std::string::npos)
+            emit(mkhelp_wrap(text, width(), limit(), c.link_widths), gap);
     } else if (t == CMARK_NODE_HEADING) {
         std::string text, plain;
         inlines(n, text, plain);
@@ -233,18 +233,14 @@ void layout::block(cmark_node *n, std::optional<std::string> gap) {
     } else if (t == CMARK_NODE_HTML_BLOCK) {
         html_block(n, gap);
     } else if (t == CMARK_NODE_FOOTNOTE_DEFINITION) {
-        // The notes stand at the end, numbered in the order of reference.
-        std::string label = literal(n);
-        size_t number = 0;
-        while (number < footnotes.size() && footnotes[number].first != label) number++;
-        if (number == footnotes.size()) footnotes.push_back({label, ""});
-        if (!footnote_heading) {
+        // The notes stand at the end in the order of their numbers.
+        std::string number = std::to_string(++footnote_count);
+        if (footnote_count == 1) {
             heading("Footnotes", 2, "", gap);
-            footnote_heading = true;
             gap = gap_line();
         }
-        anchor(footnote_anchor(label));
-        std::string marker = std::to_string(number + 1) + ". ", outer_rest = rest;
+        anchor(footnote_anchor(number));
+        std::string marker = number + ". ", outer_rest = rest;
         first += marker;
         rest += std::string(marker.size(), ' ');
         children(n, gap, true);

@@ -29,8 +29,7 @@ struct layout {
     std::map<std::string, int> slugs;     // github's count of each anchor
     std::vector<int> pending;             // anchors for the next block
     std::vector<open_link> links;         // <a href> not yet closed
-    std::vector<std::pair<std::string, std::string>> footnotes;   // label, PC text
-    bool footnote_heading = false;
+    int footnote_count = 0;               // footnotes laid out
     int list_depth = 0;
     bool in_table = false;
     int line = 0;                         // the input line a report names, when known

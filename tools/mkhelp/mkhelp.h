@@ -52,6 +52,8 @@ std::string mkhelp_stem(const std::string &path);
 // The name is added to taken.
 std::string mkhelp_name(const std::string &stem, std::set<std::string> &taken, int from = 1);
 
+// UTF-8 text in lower case as GitHub's anchors have it (Latin, Greek, Cyrillic).
+std::string mkhelp_lower(const std::string &utf8);
 // GitHub's anchor of a heading text (UTF-8), before duplicates are counted.
 std::string mkhelp_slug(const std::string &heading);
 
