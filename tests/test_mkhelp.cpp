@@ -71,6 +71,10 @@ TEST(mkhelp_names, collisions_get_numbers_in_order) {
     EXPECT_EQ(mkhelp_name("ABCDEFGH", taken), "ABCDEF10.TXT");
     EXPECT_EQ(mkhelp_name("GUIDE", taken, 2), "GUIDE2.TXT");        // a part
     EXPECT_EQ(mkhelp_name("GUIDE", taken, 2), "GUIDE3.TXT");        // GUIDE2 taken
+    // Parts carry a '#', which no input's name has.
+    EXPECT_EQ(mkhelp_part_name("GUIDE", taken, 2), "GUIDE#2.TXT");
+    EXPECT_EQ(mkhelp_part_name("LONGNAME", taken, 2), "LONGNA#2.TXT");
+    EXPECT_EQ(mkhelp_part_name("LONGNAME", taken, 12), "LONGN#12.TXT");
 }
 
 TEST(mkhelp_names, github_anchors) {
@@ -290,5 +294,45 @@ TEST(mkhelp_convert, deep_nesting_ends_and_keeps_room_for_text) {
     // The last of the 127 levels still shows its words on one line.
     auto files = convert({{"a.md", std::string(127, '>') + " deep quoted text\n"}});
     EXPECT_NE(files["START.TXT"].find("deep quoted text\r\n"), std::string::npos);
+}
+// The first input's parts and a second input of the same name: names
+// that cannot be taken one for the other.
+TEST(mkhelp_convert, parts_and_inputs_of_one_name_look_apart) {
+    std::string longer;
+    for (int i = 0; i < 40; i++) longer += "## Section " + std::to_string(i) + "\n\n" + std::string(600, 'x') + "\n\n";
+    mkhelp_options o;
+    o.index = true;
+    auto files = convert({{"README.md", longer}, {"docs/README.md", "# Docs\n"}}, o);
+    std::vector<std::string> names;
+    for (auto &f : files) names.push_back(f.first);
+    EXPECT_EQ(names, (std::vector<std::string>{"HELP.TXT", "README#2.TXT", "README.TXT", "README1.TXT", "START.TXT"}));
+    EXPECT_EQ(helpcheck_of(files), std::vector<std::string>{});
+}
+
+// An input no link leads to from START.TXT is reported, with the way out.
+TEST(mkhelp_convert, unreachable_inputs_are_reported) {
+    const std::string unreached = "b.md:1: no link from START.TXT leads to this document: readers cannot open it"
+                                  " (--index makes START.TXT a contents page with a link to every file)";
+    struct row {
+        const char *what;
+        std::vector<mkhelp_input> in;
+        bool index;
+        std::vector<std::string> reports;
+    };
+    const row cases[] = {
+        {"no link", {{"a.md", "a\n"}, {"b.md", "b\n"}}, false, {unreached}},
+        {"a link", {{"a.md", "[b](b.md)\n"}, {"b.md", "b\n"}}, false, {}},
+        {"through a third", {{"a.md", "[c](c.md)\n"}, {"c.md", "[b](b.md#x)\n"}, {"b.md", "# X\n"}}, false, {}},
+        {"only from itself", {{"a.md", "a\n"}, {"b.md", "[me](#top)\n\n# Top\n"}}, false, {unreached}},
+        {"an index", {{"a.md", "a\n"}, {"b.md", "b\n"}}, true, {}},
+        {"from the own help page", {{"a.md", "a\n"}, {"help.md", "[b](b.md)\n"}, {"b.md", "b\n"}}, false, {}},
+    };
+    for (const row &r : cases) {
+        mkhelp_options o;
+        o.index = r.index;
+        std::vector<std::string> reports;
+        convert(r.in, o, &reports);
+        EXPECT_EQ(reports, r.reports) << r.what;
+    }
 }
 #endif

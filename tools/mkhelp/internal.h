@@ -12,6 +12,7 @@ constexpr int LINK_WIDTH = 14;
 constexpr int ANCHOR_LINK_WIDTH = 20;
 
 struct link_ref {
+    int from = -1;                // the document it stands in
     int doc = -1;                 // the document it opens
     std::string fragment;         // "#..." without the '#', "" for the document's top
     int heading = -1;             // the heading it names, once resolved
@@ -52,6 +53,7 @@ struct conversion {
     std::vector<int> link_widths;
     std::vector<std::string> reports;
 
+    int current = -1;             // the document being laid out: links made now stand in it
     std::string root;             // the inputs' common folder, where a link from "/" starts
     // Characters that became '?', in the order first met: where, how often.
     struct missing {
@@ -84,6 +86,7 @@ struct conversion {
     // A placeholder for a new link, with its width reserved.
     std::string add_link(link_ref l) {
         link_widths.push_back(l.fragment.empty() ? LINK_WIDTH : ANCHOR_LINK_WIDTH);
+        if (l.from < 0) l.from = current;
         links.push_back(std::move(l));
         return "\x01" + std::to_string(links.size() - 1) + "\x02";
     }

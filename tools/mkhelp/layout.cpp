@@ -346,6 +346,7 @@ void layout_document(conversion &c, int index, const std::string &text) {
     cmark_parser_feed(p, text.data(), text.size());
     cmark_node *root = cmark_parser_finish(p);
     layout l(c, index);
+    c.current = index;
     l.first = l.rest = std::string(MKHELP_MARGIN, ' ');
     l.children(root, std::nullopt, true);
     // Anchors after the last block stand on it.

@@ -32,7 +32,7 @@ static const char usage[] =
     "number (README1.TXT).  HELP.TXT (F1) is a page of keys written by mkhelp\n"
     "unless a FILE is named help.md.  A document longer than a part (360 lines,\n"
     "the last a link can reach, and under 20,000 bytes) is split before a\n"
-    "heading, else between blocks, into NAME2.TXT, NAME3.TXT ... with links\n"
+    "heading, else between blocks, into NAME#2.TXT, NAME#3.TXT ... with links\n"
     "to the previous and next part.\n"
     "\n"
     "The page: text wrapped to 78 columns after a margin of 2; a level 1\n"
@@ -88,7 +88,7 @@ static bool parse_marks(const std::string &arg, uint8_t &open, uint8_t &close) {
     }
     // Marks inside a link's name or numbers would break the links written.
     for (int m : v)
-        if (m <= 0x20 || isalnum(m) || strchr("._-", m)) return false;
+        if (m <= 0x20 || isalnum(m) || strchr("._-#", m)) return false;
     if (v[0] == v[1]) return false;
     open = (uint8_t)v[0];
     close = (uint8_t)v[1];
@@ -134,7 +134,7 @@ int main(int argc, char **argv) {
                 dir = v;
             } else if (!parse_marks(v, options.open, options.close)) {
                 return wrong(("--marks " + v + ": two different characters of the PC set, no blank,"
-                              " letter, digit, '.', '-' or '_' (as in [] or 3C,3E)").c_str());
+                              " letter, digit, '.', '-', '_' or '#' (as in [] or 3C,3E)").c_str());
             }
         } else if (a == "--index") {
             options.index = true;

@@ -54,6 +54,9 @@ std::string mkhelp_name(const std::string &stem, std::set<std::string> &taken, i
 
 // UTF-8 text in lower case as GitHub's anchors have it (Latin, Greek, Cyrillic).
 std::string mkhelp_lower(const std::string &utf8);
+// The name of part 2, 3 ... of a document: STEM#2.TXT, the stem cut to
+// make room.  No input's name has a '#', so no part looks like another input.
+std::string mkhelp_part_name(const std::string &stem, std::set<std::string> &taken, int part);
 // GitHub's anchor of a heading text (UTF-8), before duplicates are counted.
 std::string mkhelp_slug(const std::string &heading);
 
