@@ -197,6 +197,28 @@ void resolve(conversion &c, link_ref &l) {
                  ": the link opens its first page");
 }
 
+// An input that no chain of links from START.TXT (or from HELP.TXT, which
+// F1 opens anywhere) reaches: a reader never sees it.
+void warn_unreached(conversion &c, const std::vector<std::string> &names, int start, size_t first_input,
+                    size_t inputs) {
+    std::vector<bool> reached(c.docs.size(), false);
+    std::vector<int> todo{start};
+    for (size_t d = 0; d < c.docs.size(); d++)
+        if (names[d] == "HELP.TXT") todo.push_back((int)d);
+    while (!todo.empty()) {
+        int d = todo.back();
+        todo.pop_back();
+        if (reached[d]) continue;
+        reached[d] = true;
+        for (const link_ref &l : c.links)
+            if (l.from == d && !reached[l.doc]) todo.push_back(l.doc);
+    }
+    for (size_t d = first_input; d < first_input + inputs; d++)
+        if (!reached[d])
+            c.report(c.docs[d].path, 1, "no link from START.TXT leads to this document: readers cannot open it"
+                                        " (--index makes START.TXT a contents page with a link to every file)");
+}
+
 // START.TXT as an index: every document, after it its headings (levels 1
 // to 3), each with its link.
 void build_index(conversion &c, int index, size_t first_input, size_t inputs) {
@@ -285,16 +307,19 @@ mkhelp_result mkhelp_convert(const std::vector<mkhelp_input> &inputs, const mkhe
         layout_document(c, (int)c.docs.size() - 1, HELP_PAGE);
         c.reports.resize(reports);
         link_ref home;
+        home.from = (int)c.docs.size() - 1;
         home.doc = start;
         c.docs.back().chunks.push_back(chunk{{"  " + c.add_link(home)}, std::string(), 0, {}});
     }
+    c.current = start;
     if (options.index) build_index(c, start, first_input, inputs.size());
     for (link_ref &l : c.links) resolve(c, l);
+    warn_unreached(c, primary, start, first_input, inputs.size());
     for (size_t d = 0; d < c.docs.size(); d++) paginate(c, (int)d);
     for (size_t d = 0; d < c.docs.size(); d++) {
         c.docs[d].names = {primary[d]};
         for (size_t k = 1; k < c.docs[d].parts.size(); k++)
-            c.docs[d].names.push_back(mkhelp_name(c.docs[d].stem, taken, (int)k + 1));
+            c.docs[d].names.push_back(mkhelp_part_name(c.docs[d].stem, taken, (int)k + 1));
     }
 
     mkhelp_result r;
