@@ -1,6 +1,6 @@
 // mkhelp: a PopHelp help set from a project's Markdown documents.
 #include "tools/mkhelp/mkhelp.h"
-#include "tools/common/cp437.h"
+#include "tools/common/marks.h"
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -63,35 +63,15 @@ static int wrong(const char *what) {
     return 1;
 }
 
-static int hex(char c) {
-    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-}
-
 // MARKS as two characters (UTF-8, in the PC set) or two hex bytes.
 static bool parse_marks(const std::string &arg, uint8_t &open, uint8_t &close) {
-    int v[2];
-    if (arg.size() == 5 && arg[2] == ',') {
-        for (int i = 0; i < 2; i++) {
-            int hi = hex(arg[i * 3]), lo = hex(arg[i * 3 + 1]);
-            if (hi < 0 || lo < 0) return false;
-            v[i] = hi * 16 + lo;
-        }
-    } else {
-        size_t pos = 0;
-        for (int i = 0; i < 2; i++) {
-            if (pos >= arg.size()) return false;
-            long u = decode_utf8(arg, pos);
-            v[i] = u < 0 ? -1 : unicode_to_cp437((char32_t)u);
-            if (v[i] < 0) return false;
-        }
-        if (pos != arg.size()) return false;
-    }
+    uint8_t o, c;
+    if (!parse_mark_pair(arg, o, c)) return false;
     // Marks inside a link's name or numbers would break the links written.
-    for (int m : v)
+    for (int m : {o, c})
         if (m <= 0x20 || isalnum(m) || strchr("._-#", m)) return false;
-    if (v[0] == v[1]) return false;
-    open = (uint8_t)v[0];
-    close = (uint8_t)v[1];
+    open = o;
+    close = c;
     return true;
 }
 
