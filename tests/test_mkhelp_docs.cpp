@@ -34,7 +34,7 @@ struct converted {
 };
 
 // The set's Markdown files, README.md first, converted; false when absent.
-bool convert_set(const std::string &name, converted &out) {
+bool convert_set(const std::string &name, converted &out, bool index = false) {
     std::string dir = markdown_dir() + "/" + name;
     if (!fs::is_directory(dir)) return false;
     std::vector<mkhelp_input> inputs;
@@ -51,7 +51,9 @@ bool convert_set(const std::string &name, converted &out) {
         s << in.rdbuf();
         inputs.push_back({p, s.str()});
     }
-    mkhelp_result r = mkhelp_convert(inputs, {});
+    mkhelp_options o;
+    o.index = index;
+    mkhelp_result r = mkhelp_convert(inputs, o);
     for (const mkhelp_file &f : r.files) {
         std::string text = f.bytes.substr(0, f.bytes.find('\x1A'));
         out.bytes[f.name] = f.bytes;
@@ -66,9 +68,9 @@ bool convert_set(const std::string &name, converted &out) {
     return true;
 }
 
-#define CONVERT_OR_SKIP(name, var)                                                              \
+#define CONVERT_OR_SKIP(name, var, ...)                                                         \
     converted var;                                                                              \
-    if (!convert_set(name, var))                                                                \
+    if (!convert_set(name, var, ##__VA_ARGS__))                                                 \
         GTEST_SKIP() << markdown_dir() << "/" << name << " is not there: the real documentation" \
                      << " sets are test data beside the source tree";
 
@@ -156,29 +158,39 @@ TEST(mkhelp_docs, ripgrep_tables_fit_the_page) {
     EXPECT_GT(rows, 50) << "the benchmark tables are drawn in box lines";
 }
 
-// Every part of every set: within what the viewer holds, every link landing,
-// no level 1 or 2 heading left at the foot of a page, helpcheck silent.
+// Every part of every set, with and without a contents page: within what
+// the viewer holds, every link landing, no level 1 or 2 heading left at the
+// foot of a page, helpcheck silent but for a file no link leads to, which
+// mkhelp reported too.
 TEST(mkhelp_docs, every_set_within_the_viewer_and_helpcheck_clean) {
-    for (const char *name : {"ripgrep", "bat", "fzf"}) {
-        CONVERT_OR_SKIP(name, set);
-        std::string dir = temp_dir();
-        for (auto &[file, bytes] : set.bytes) write_file(dir, file, bytes);
-        helpcheck_result r = check_help_set(dir);
-        EXPECT_EQ(r.reports, std::vector<std::string>{}) << name;
-        EXPECT_EQ(r.documents, (int)set.files.size()) << name << ": every part reached";
-        for (auto &[file, lines] : set.files) {
-            EXPECT_LE(lines.size(), 400u) << name << "/" << file;
-            for (size_t page = 0; page * 24 < lines.size(); page++) {
-                size_t last = std::min(lines.size(), page * 24 + 24);
-                while (last > page * 24 && lines[last - 1].empty()) last--;
-                if (last == page * 24) continue;
-                const std::string &l = lines[last - 1];
-                bool underline = l.size() > 2 && l.find_first_not_of(l[2], 2) == std::string::npos &&
-                                 (l[2] == '\xCD' || l[2] == '\xC4') && l.size() < 78;
-                EXPECT_FALSE(underline) << name << "/" << file << " page " << page + 1 << " ends with the heading "
-                                        << lines[last - 2];
+    for (bool index : {false, true})
+        for (const char *name : {"ripgrep", "bat", "fzf"}) {
+            CONVERT_OR_SKIP(name, set, index);
+            std::string dir = temp_dir(), what = std::string(name) + (index ? " --index" : "");
+            for (auto &[file, bytes] : set.bytes) write_file(dir, file, bytes);
+            helpcheck_result r = check_help_set(dir);
+            for (const std::string &rep : r.reports) {
+                std::string file = rep.substr(0, rep.find(':'));
+                EXPECT_EQ(rep, file + ": warning: no link leads here from START.TXT or HELP.TXT: a reader cannot open it")
+                    << what;
+                bool said = false;
+                for (const std::string &m : set.reports) said |= m.find("no link from START.TXT leads") != std::string::npos;
+                EXPECT_TRUE(said && !index) << what << ": mkhelp did not report " << file;
+            }
+            EXPECT_EQ(r.documents, (int)set.files.size()) << what << ": every part read";
+            for (auto &[file, lines] : set.files) {
+                EXPECT_LE(lines.size(), 400u) << what << "/" << file;
+                for (size_t page = 0; page * 24 < lines.size(); page++) {
+                    size_t last = std::min(lines.size(), page * 24 + 24);
+                    while (last > page * 24 && lines[last - 1].empty()) last--;
+                    if (last == page * 24) continue;
+                    const std::string &l = lines[last - 1];
+                    bool underline = l.size() > 2 && l.find_first_not_of(l[2], 2) == std::string::npos &&
+                                     (l[2] == '\xCD' || l[2] == '\xC4') && l.size() < 78;
+                    EXPECT_FALSE(underline) << what << "/" << file << " page " << page + 1
+                                            << " ends with the heading " << lines[last - 2];
+                }
             }
         }
-    }
 }
 #endif

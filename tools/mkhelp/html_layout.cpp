@@ -64,7 +64,7 @@ void layout::html_block(cmark_node *n, std::optional<std::string> gap) {
             } else if (level) {
                 heading(text, level, "", g);
             } else {
-                emit(mkhelp_wrap(text, width(), limit(), c.link_widths), g);
+                emit(wrap(text), g);
             }
             g = gap_line();
         }

@@ -85,6 +85,14 @@ void layout::emit(std::vector<std::string> lines, const std::optional<std::strin
     doc.chunks.push_back(std::move(ch));
 }
 
+std::vector<std::string> layout::wrap(const std::string &text) {
+    std::vector<std::string> lines = mkhelp_wrap(text, width(), limit(), c.link_widths);
+    // A mark whose partner the wrapping put on the next line keeps its look-alike there.
+    bool waiting = false;
+    for (std::string &l : lines) l = mkhelp_guard_marks(l, c.options.open, c.options.close, &waiting);
+    return lines;
+}
+
 void layout::anchor(const std::string &name) {
     if (name.empty()) return;
     heading_info h;
@@ -94,7 +102,7 @@ void layout::anchor(const std::string &name) {
 }
 
 void layout::heading(const std::string &text, int level, const std::string &slug, std::optional<std::string> gap) {
-    std::vector<std::string> lines = mkhelp_wrap(text, width(), limit(), c.link_widths);
+    std::vector<std::string> lines = wrap(text);
     int wide = 0;
     for (const std::string &l : lines) wide = std::max(wide, mkhelp_width(l, c.link_widths));
     if (level <= 2 && wide > 0) lines.push_back(std::string(wide, level == 1 ? '\xCD' : '\xC4'));
@@ -219,7 +227,7 @@ void layout::block(cmark_node *n, std::optional<std::string> gap) {
         inlines(n, text, plain);
         // Nothing to show (as <a name="x"></a>): its anchors go on the next block.
         if (text.find_first_not_of(" \n") != std::string::npos)
-            emit(mkhelp_wrap(text, width(), limit(), c.link_widths), gap);
+            emit(wrap(text), gap);
     } else if (t == CMARK_NODE_HEADING) {
         std::string text, plain;
         inlines(n, text, plain);

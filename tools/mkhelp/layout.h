@@ -48,6 +48,8 @@ struct layout {
     int limit() { return MKHELP_MAX_LINE - indent(); }
     std::string gap_line() { return rtrim(rest); }
 
+    // Text wrapped to the room left, its marks made harmless.
+    std::vector<std::string> wrap(const std::string &text);
     void emit(std::vector<std::string> lines, const std::optional<std::string> &gap, int heading = 0);
     // A heading's lines (underlined at levels 1 and 2) and its entry among
     // the document's headings, under slug ("" for none).

@@ -80,5 +80,8 @@ int mkhelp_width(const std::string &text, const std::vector<int> &link_widths = 
 
 // One output line with the marks that would pair into a link in text made
 // harmless: every open mark becomes a look-alike, and a close mark after it
-// the matching look-alike.  Returns the line unchanged otherwise.
-std::string mkhelp_guard_marks(const std::string &line, uint8_t open, uint8_t close);
+// the matching look-alike.  Returns the line unchanged otherwise.  With
+// carried, an open mark still waiting for its close mark at the end of one
+// line is carried to the next (a block's lines, so that a code span such as
+// <file name> wrapped over two lines shows both its look-alikes).
+std::string mkhelp_guard_marks(const std::string &line, uint8_t open, uint8_t close, bool *carried = nullptr);

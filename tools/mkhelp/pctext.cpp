@@ -198,11 +198,11 @@ std::vector<std::string> mkhelp_wrap(const std::string &text, int width, int lim
     return lines;
 }
 
-std::string mkhelp_guard_marks(const std::string &line, uint8_t open, uint8_t close) {
+std::string mkhelp_guard_marks(const std::string &line, uint8_t open, uint8_t close, bool *carried) {
     static const uint8_t opens[] = {0xAE, '<', '('}, closes[] = {0xAF, '>', ')'};
     uint8_t look_open = pick(opens, open, close), look_close = pick(closes, open, close);
     std::string out = line;
-    bool pending = false;
+    bool none = false, &pending = carried ? *carried : none;
     for (char &c : out) {
         if ((uint8_t)c == open) {
             c = (char)look_open;
