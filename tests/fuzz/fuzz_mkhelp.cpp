@@ -4,7 +4,7 @@
 // docs/b.md (so that links between them resolve).  What comes out must be a
 // help set of unique 8.3 names with START.TXT and HELP.TXT, no file of 4000
 // bytes, and, for the shipped marks, one in which helpcheck finds nothing to
-// report, not even a warning.
+// report but the documents no link reaches, which mkhelp reported first.
 #include "tests/fuzz/fuzz.h"
 #include "tools/helpcheck/helpcheck.h"
 #include "tools/mkhelp/mkhelp.h"
@@ -52,7 +52,12 @@ int fuzz_mkhelp(const uint8_t *data, size_t size) {
     for (const mkhelp_file &f : r.files) fuzz::write_file(f.name, f.bytes);
     helpcheck_result c = check_help_set(fuzz::root());
     for (const std::string &rep : c.reports) fprintf(stderr, "helpcheck: %s\n", rep.c_str());
-    check(c.reports.empty(), "helpcheck reports on the converted help set");
+    // Nothing but documents no link reaches, and only when mkhelp said so too.
+    bool unreached = false;
+    for (const std::string &rep : r.reports) unreached |= rep.find(": no link from START.TXT leads") != std::string::npos;
+    for (const std::string &rep : c.reports)
+        check(unreached && rep.find(": warning: no link leads here from START.TXT") != std::string::npos,
+              "helpcheck reports on the converted help set");
     return 0;
 }
 
