@@ -63,6 +63,8 @@ TEST(mkhelp_markup, html_as_github_shows_it) {
         {"code keeps its tags", "`<kbd>x</kbd>`\n\n    <br>\n", {"  \xAEkbd\xAFx\xAE/kbd\xAF", "", "      \xAE" "br\xAF"}, {}},
         {"words in angle brackets", "rg <pattern> [path]\n", {"  rg \xAEpattern\xAF [path]"}, {}},
         {"a line break", "one<br>two<br/>three\n", {"  one", "  two", "  three"}, {}},
+        {"a link never closed", "A <a href=\"#b\">open\n\nNext</a> one\n\n## B\n", {"  A open", "", "  Next one", "", "  B",
+                                                                                   "  \xC4"}, {}},
         {"a code span over two lines", "Run it as `" + std::string(60, 'x') + " <file name>` and see.\n",
          {"  Run it as " + std::string(60, 'x') + " \xAE" "file", "  name\xAF and see."}, {}},
     };

@@ -222,6 +222,7 @@ void layout::block(cmark_node *n, std::optional<std::string> gap) {
     cmark_node_type t = cmark_node_get_type(n);
     std::string type = type_of(n);
     line = 0;
+    links.clear();      // an <a href> never closed in the block before stays text
     if (t == CMARK_NODE_PARAGRAPH) {
         std::string text, plain;
         inlines(n, text, plain);

@@ -20,6 +20,7 @@ void layout::table(cmark_node *n, std::optional<std::string> gap) {
         for (cmark_node *cell = cmark_node_first_child(r); cell; cell = cmark_node_next(cell)) {
             std::string text, plain;
             inlines(cell, text, plain);
+            links.clear();
             cells.push_back(text);
         }
         cells.resize(std::max(cols, 1));
