@@ -146,4 +146,35 @@ TEST(mkhelp_markup, a_run_of_headings_stays_with_its_text) {
         EXPECT_EQ(lines.back(), "  text") << run;
     }
 }
+// Tables fit the page by wrapping their cells; only one with too many
+// columns for a few characters each goes wider, up to what the viewer keeps.
+TEST(mkhelp_markup, tables_narrowed_to_the_page) {
+    struct row {
+        const char *what;
+        std::string md;
+        size_t widest, lines;       // of the drawn table
+    };
+    std::string words, url = "https://example.org/" + std::string(120, 'p'), many = "|", rule = "|";
+    for (int i = 0; i < 30; i++) words += "word" + std::to_string(i) + " ";
+    for (int i = 0; i < 20; i++) many += " column" + std::to_string(i) + " |", rule += "---|";
+    const row cases[] = {
+        {"long words", "| a | b |\n|---|---|\n| " + words + " | " + words + " |\n", 78, 10},
+        {"an address", "| name | where |\n|---|---|\n| home | " + url + " |\n", 78, 7},
+        {"narrow already", "| a | b |\n|---|---|\n| 1 | 2 |\n", 11, 5},
+        {"twenty columns", many + "\n" + rule + "\n" + many + "\n", 255, 0},
+    };
+    for (const row &r : cases) {
+        auto lines = convert({{"a.md", r.md}})["START.TXT"];
+        size_t widest = 0;
+        for (const std::string &l : lines) widest = std::max(widest, l.size());
+        if (r.lines) {
+            EXPECT_EQ(widest, r.widest) << r.what;
+            EXPECT_EQ(lines.size(), r.lines) << r.what;
+        } else {
+            EXPECT_GT(widest, 78u) << r.what;
+            EXPECT_LE(widest, r.widest) << r.what;
+        }
+        for (const std::string &l : lines) EXPECT_EQ(l.substr(0, 2), "  ") << r.what;
+    }
+}
 #endif
