@@ -3,7 +3,7 @@
 // documents separated by 00h bytes, converted as README.md, docs/a.md and
 // docs/b.md (so that links between them resolve).  What comes out must be a
 // help set of unique 8.3 names with START.TXT and HELP.TXT, no file of 4000
-// bytes, and, for the shipped marks, one in which helpcheck finds nothing to
+// bytes, and one in which helpcheck (given the same marks) finds nothing to
 // report but the documents no link reaches, which mkhelp reported first.
 #include "tests/fuzz/fuzz.h"
 #include "tools/helpcheck/helpcheck.h"
@@ -48,9 +48,8 @@ int fuzz_mkhelp(const uint8_t *data, size_t size) {
                                      "a control character in the text");
     }
     check(seen.count("HELP.TXT") == 1, "no HELP.TXT");
-    if (options.open != '<') return 0;          // helpcheck reads the shipped marks
     for (const mkhelp_file &f : r.files) fuzz::write_file(f.name, f.bytes);
-    helpcheck_result c = check_help_set(fuzz::root());
+    helpcheck_result c = check_help_set(fuzz::root(), options.open, options.close);
     for (const std::string &rep : c.reports) fprintf(stderr, "helpcheck: %s\n", rep.c_str());
     // Nothing but documents no link reaches, and only when mkhelp said so too.
     bool unreached = false;
