@@ -5,6 +5,8 @@
 TEST(mkhelp, not_built) { GTEST_SKIP() << MKHELP_MISSING; }
 #else
 #include "tools/mkhelp/mkhelp.h"
+#include "tools/helpcheck/helpcheck.h"
+#include "tests/support.h"
 #include <map>
 
 namespace {
@@ -13,7 +15,13 @@ std::map<std::string, std::string> convert(std::vector<mkhelp_input> in, mkhelp_
                                            std::vector<std::string> *reports = nullptr) {
     mkhelp_result r = mkhelp_convert(in, o);
     std::map<std::string, std::string> files;
-    for (auto &f : r.files) files[f.name] = f.bytes;
+    // The text the viewer reads: up to the mark after Ctrl-Z.
+    const std::string mark = MKHELP_MARK;
+    for (auto &f : r.files) {
+        size_t at = f.bytes.size() - std::min(f.bytes.size(), mark.size());
+        EXPECT_EQ(f.bytes.substr(at), mark) << f.name;
+        files[f.name] = f.bytes.substr(0, at);
+    }
     if (reports) *reports = r.reports;
     return files;
 }
@@ -29,6 +37,13 @@ std::vector<std::string> lines_of(const std::string &bytes) {
         at = end + 2;
     }
     return out;
+}
+
+// What helpcheck reports on the help set written to a new directory.
+std::vector<std::string> helpcheck_of(const std::map<std::string, std::string> &files) {
+    std::string dir = temp_dir();
+    for (auto &[name, bytes] : files) write_file(dir, name, bytes);
+    return check_help_set(dir).reports;
 }
 
 }  // namespace
@@ -56,6 +71,10 @@ TEST(mkhelp_names, collisions_get_numbers_in_order) {
     EXPECT_EQ(mkhelp_name("ABCDEFGH", taken), "ABCDEF10.TXT");
     EXPECT_EQ(mkhelp_name("GUIDE", taken, 2), "GUIDE2.TXT");        // a part
     EXPECT_EQ(mkhelp_name("GUIDE", taken, 2), "GUIDE3.TXT");        // GUIDE2 taken
+    // Parts carry a '#', which no input's name has.
+    EXPECT_EQ(mkhelp_part_name("GUIDE", taken, 2), "GUIDE#2.TXT");
+    EXPECT_EQ(mkhelp_part_name("LONGNAME", taken, 2), "LONGNA#2.TXT");
+    EXPECT_EQ(mkhelp_part_name("LONGNAME", taken, 12), "LONGN#12.TXT");
 }
 
 TEST(mkhelp_names, github_anchors) {
@@ -82,7 +101,16 @@ TEST(mkhelp_text, characters_in_the_pc_set) {
         {"non\xC2\xA0" "breaking", "non\x03" "breaking", {}},
         {"caf\xC3\xA9 \xC3\x9C" "ber \xC3\xB1", "caf\x82 \x9A" "ber \xA4", {}},
         {"\xE2\x86\x92 \xE2\x80\xA2 \xC2\xA7", "-> \xF9 \x15", {}},          // never Ctrl-Z, BEL
-        {"snow \xE2\x98\x83 man \xC4\x88", "snow ? man ?", {0x2603, 0x108}},
+        {"snow \xE2\x98\x83 man \xE4\xB8\xAD", "snow ? man ?", {0x2603, 0x4E2D}},
+        // Letters the PC lacks: their base letter (Czech, Polish, Portuguese, Romanian).
+        {"\xC5\x99 \xC5\xBE \xC5\xA1 \xC4\x8D \xC4\x9B \xC5\xAF \xC4\x88", "r z s c e u C", {}},
+        {"\xC5\x81\xC3\xB3" "d\xC5\xBA \xC4\x85\xC4\x99\xC5\x84", "L\xA2" "dz aen", {}},
+        {"S\xC3\xA3o Jo\xC3\xA3o \xC3\x95", "Sao Joao O", {}},
+        {"\xC8\x99i \xC8\x9B\xC4\x83ri \xC3\x8E", "si tari I", {}},
+        {"e\xCC\x81 \xC5\x92uvre", "e OEuvre", {}},                  // a combining mark, a ligature
+        // Invisible selectors and joiners go.
+        {"ok\xE2\x9C\x94\xEF\xB8\x8F!", "ok?!", {0x2714}},
+        {"a\xE2\x80\x8D" "b\xF3\xA0\x84\x80", "ab", {}},
         {"bell\x07", "bell?", {7}},
         {"\xFF" "bad", "?bad", {0xFFFD}},
     };
@@ -170,19 +198,18 @@ TEST(mkhelp_convert, help_page_unless_an_input_is_named_help) {
 }
 
 TEST(mkhelp_convert, never_4000_bytes) {
-    // 50 code lines of 72 characters: 2 + 4 + 72 + CR LF = 80 bytes each.
-    for (int n : {49, 50}) {
-        std::string md = "```\n";
-        for (int i = 0; i < n; i++) md += std::string(72, 'x') + "\n";
-        md += "```\n";
-        auto files = convert({{"a.md", md}});
-        std::string start = files["START.TXT"];
-        if (n == 49) {
-            EXPECT_EQ(start.size(), 3920u);
-        } else {
-            EXPECT_EQ(start.size(), 4002u);
-            EXPECT_EQ(start.substr(3996), "xx\r\n\r\n");
-        }
+    // Code lines of 72 characters, 2 + 4 + 72 + CR LF = 80 bytes each, and
+    // a first line that makes the file, its mark included, 3999, 4000 or
+    // 4001 bytes: 4000 would be a screen image, so a blank line is added.
+    const int mark = sizeof MKHELP_MARK - 1, rest = 4000 - mark - 49 * 80;
+    for (int more : {-1, 0, 1}) {
+        std::string md = "    " + std::string(rest - 8 + more, 'y') + "\n";
+        for (int i = 0; i < 49; i++) md += "    " + std::string(72, 'x') + "\n";
+        mkhelp_result r = mkhelp_convert({{"a.md", md}}, {});
+        ASSERT_EQ(r.files[0].name, "START.TXT");
+        const std::string &start = r.files[0].bytes;
+        EXPECT_EQ(start.size(), more ? 4000u + more : 4002u) << more;
+        EXPECT_EQ(start.substr(start.size() - mark - 6, 6), more ? "xxxx\r\n" : "xx\r\n\r\n") << more;
     }
 }
 
@@ -199,10 +226,15 @@ TEST(mkhelp_convert, code_lines_past_255_continue_and_are_reported) {
 
 TEST(mkhelp_convert, characters_reported_with_their_line) {
     std::vector<std::string> reports;
-    convert({{"x.md", "# T\n\npara\nwith \xE2\x98\x83\n\n- item \xC4\x88\n"}}, {}, &reports);
+    convert({{"x.md", "# T\n\npara\nwith \xE2\x98\x83\n\n- item \xE4\xB8\xAD\n\n"
+                      "```\ncode\n\xE4\xB8\xAD \xE2\x9C\x88\n```\n\n<div>\nhtml\nmore \xE2\x9C\x94</div>\n"}},
+            {}, &reports);
+    // Each character once, on the line it first stands, with how often.
     EXPECT_EQ(reports, (std::vector<std::string>{
                            "x.md:4: character U+2603 has no equivalent in the PC character set",
-                           "x.md:6: character U+0108 has no equivalent in the PC character set"}));
+                           "x.md:6: character U+4E2D has no equivalent in the PC character set (2 times, the first here)",
+                           "x.md:10: character U+2708 has no equivalent in the PC character set",
+                           "x.md:15: character U+2714 has no equivalent in the PC character set"}));
 }
 
 TEST(mkhelp_convert, configured_marks) {
@@ -221,5 +253,86 @@ TEST(mkhelp_convert, index_lists_documents_and_headings) {
     EXPECT_EQ(lines_of(files["START.TXT"]),
               (std::vector<std::string>{"  Contents", "  \xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD", "",
                                         "  Alpha <A.TXT>", "      One <A.TXT 1 4>", "", "  b.md <B.TXT>"}));
+}
+TEST(mkhelp_convert, every_part_fits_with_its_links) {
+    // A first line of every length before paragraphs of 248 bytes each, so that
+    // some part ends a byte or two short of what the viewer holds: the
+    // next-part line must fit all the same.
+    std::string blocks;
+    for (int i = 0; i < 100; i++) blocks += std::string(244, 'a' + i % 26) + "\n\n";
+    for (int first = 1; first <= 250; first++) {
+        auto files = convert({{"a.md", std::string(first, 'x') + "\n\n" + blocks}});
+        ASSERT_GE(files.size(), 3u) << first;
+        EXPECT_EQ(helpcheck_of(files), std::vector<std::string>{}) << "a first line of " << first;
+    }
+}
+
+TEST(mkhelp_convert, deep_nesting_ends_and_keeps_room_for_text) {
+    struct row {
+        const char *what;
+        std::string md;
+    };
+    std::string bullets, numbers, mixed;
+    for (int i = 0; i < 200; i++) bullets += std::string(2 * i, ' ') + "- level " + std::to_string(i) + "\n";
+    for (int i = 0; i < 130; i++) numbers += std::string(3 * i, ' ') + "1. n\n";
+    for (int i = 0; i < 130; i++) mixed += i % 2 ? "- " : "> ";
+    const row cases[] = {
+        {"quotes", std::string(127, '>') + " deep quoted text that goes on for a while\n"},
+        {"quotes 300", std::string(300, '>') + " x\n"},
+        {"bullets", bullets},
+        {"numbers", numbers},
+        {"quotes and bullets", mixed + "some words that wrap onto more than one line of the page, "
+                                       "as a paragraph deep in a quoted list would\n"},
+        {"bullets on one line", std::string(200, '-') + "\n"},
+    };
+    for (const row &r : cases) {
+        auto files = convert({{"a.md", r.md}});
+        ASSERT_TRUE(files.count("START.TXT")) << r.what;
+        for (const std::string &l : lines_of(files["START.TXT"])) EXPECT_LE(l.size(), 78u) << r.what << ": " << l;
+        EXPECT_EQ(helpcheck_of(files), std::vector<std::string>{}) << r.what;
+    }
+    // The last of the 127 levels still shows its words on one line.
+    auto files = convert({{"a.md", std::string(127, '>') + " deep quoted text\n"}});
+    EXPECT_NE(files["START.TXT"].find("deep quoted text\r\n"), std::string::npos);
+}
+// The first input's parts and a second input of the same name: names
+// that cannot be taken one for the other.
+TEST(mkhelp_convert, parts_and_inputs_of_one_name_look_apart) {
+    std::string longer;
+    for (int i = 0; i < 40; i++) longer += "## Section " + std::to_string(i) + "\n\n" + std::string(600, 'x') + "\n\n";
+    mkhelp_options o;
+    o.index = true;
+    auto files = convert({{"README.md", longer}, {"docs/README.md", "# Docs\n"}}, o);
+    std::vector<std::string> names;
+    for (auto &f : files) names.push_back(f.first);
+    EXPECT_EQ(names, (std::vector<std::string>{"HELP.TXT", "README#2.TXT", "README.TXT", "README1.TXT", "START.TXT"}));
+    EXPECT_EQ(helpcheck_of(files), std::vector<std::string>{});
+}
+
+// An input no link leads to from START.TXT is reported, with the way out.
+TEST(mkhelp_convert, unreachable_inputs_are_reported) {
+    const std::string unreached = "b.md:1: no link from START.TXT leads to this document: readers cannot open it"
+                                  " (--index makes START.TXT a contents page with a link to every file)";
+    struct row {
+        const char *what;
+        std::vector<mkhelp_input> in;
+        bool index;
+        std::vector<std::string> reports;
+    };
+    const row cases[] = {
+        {"no link", {{"a.md", "a\n"}, {"b.md", "b\n"}}, false, {unreached}},
+        {"a link", {{"a.md", "[b](b.md)\n"}, {"b.md", "b\n"}}, false, {}},
+        {"through a third", {{"a.md", "[c](c.md)\n"}, {"c.md", "[b](b.md#x)\n"}, {"b.md", "# X\n"}}, false, {}},
+        {"only from itself", {{"a.md", "a\n"}, {"b.md", "[me](#top)\n\n# Top\n"}}, false, {unreached}},
+        {"an index", {{"a.md", "a\n"}, {"b.md", "b\n"}}, true, {}},
+        {"from the own help page", {{"a.md", "a\n"}, {"help.md", "[b](b.md)\n"}, {"b.md", "b\n"}}, false, {}},
+    };
+    for (const row &r : cases) {
+        mkhelp_options o;
+        o.index = r.index;
+        std::vector<std::string> reports;
+        convert(r.in, o, &reports);
+        EXPECT_EQ(reports, r.reports) << r.what;
+    }
 }
 #endif

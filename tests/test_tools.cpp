@@ -1,5 +1,6 @@
 // The tools for help authors: mkscreen and helpcheck, run as the author would.
 #include "tests/support.h"
+#include "tools/mkhelp/mkhelp.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <fstream>
@@ -201,7 +202,7 @@ TEST(helpcheck, every_kind_of_problem_with_file_and_line) {
               "START.TXT:2: <MISSING.TXT>: document MISSING.TXT not found\n"
               "START.TXT:2: <SHORT.TXT 2 1>: page 2 line 1 is past the end of SHORT.TXT (3 lines)\n"
               "START.TXT:3: <SHORT.TXT -nowhere>: \"nowhere\" does not occur in SHORT.TXT\n"
-              "START.TXT:4: <SHORT.TXT 9,9>: \"9,9\" is neither a page and line (page 1-15, line 0-24)"
+              "START.TXT:4: <SHORT.TXT 9,9>: \"9,9\" is neither a page and line (page 1-15, line 1-24)"
               " nor a search (-text)\n"
               "START.TXT:5: <CD NODIR>: no directory NODIR\n"
               "START.TXT:6: <CD EMPTY>: no START.TXT in EMPTY\n"
@@ -220,6 +221,8 @@ TEST(helpcheck, every_kind_of_problem_with_file_and_line) {
               "MANY.TXT:401: more than 400 lines: this line and the 1 after it are left out\n"
               "WIDE.TXT:1: line of 308 characters after tab expansion: only the first 255 are shown\n"
               "FOUR.TXT: exactly 4000 bytes of text: the viewer shows it as a screen image\n"
+              "FOUR.TXT: warning: no link leads here from START.TXT or HELP.TXT: a reader cannot open it\n"
+              "ORPHAN.TXT: warning: no link leads here from START.TXT or HELP.TXT: a reader cannot open it\n"
               "ORPHAN.TXT:1: <NOPE.TXT>: document NOPE.TXT not found\n");
 }
 
@@ -290,7 +293,10 @@ TEST(helpcheck, an_open_mark_without_its_close_mark_on_the_line) {
     EXPECT_EQ(r.code, 0) << "a lone mark may be meant as plain text";
     write_file(dir, "HELP.TXT", crlf({"help", "<NONE.TXT>"}));
     r = run_tool("helpcheck", {dir});
-    EXPECT_EQ(r.err, "helpcheck: 2 documents, 5 links, 1 problems, 2 warnings\n");
+    EXPECT_EQ(r.err, "helpcheck: 2 documents, 5 links, 1 problem, 2 warnings\n");
+    write_file(dir, "START.TXT", crlf({"see <HELP.TXT"}));
+    write_file(dir, "HELP.TXT", crlf({"help"}));
+    EXPECT_EQ(run_tool("helpcheck", {dir}).err, "helpcheck: 2 documents, 0 links, 0 problems, 1 warning\n");
     EXPECT_EQ(r.code, 1);
 }
 
@@ -308,6 +314,41 @@ TEST(helpcheck, stray_marks_on_a_screen_image_hide_a_link_from_down_and_up) {
     EXPECT_EQ(run_tool("helpcheck", {dir}).out, "") << "Up from the end reaches it";
 }
 
+// Exactly 4000 bytes are a screen image to the viewer whatever their line
+// ends: helpcheck says so for each convention the viewer reads as text.
+TEST(helpcheck, text_of_4000_bytes_with_any_line_ends) {
+    for (const char *end : {"\r\n", "\n", "\r"}) {
+        std::string dir = temp_dir(), four;
+        while (four.size() < 4000) four += std::string("line of text") + end;
+        write_file(dir, "START.TXT", crlf({"<FOUR.TXT>", "<HELP.TXT>"}));
+        write_file(dir, "HELP.TXT", crlf({"help"}));
+        write_file(dir, "FOUR.TXT", four.substr(0, 4000));
+        run_result r = run_tool("helpcheck", {dir});
+        EXPECT_EQ(r.out, "FOUR.TXT: exactly 4000 bytes of text: the viewer shows it as a screen image\n")
+            << (end[0] == '\n' ? "LF" : end[1] ? "CR LF" : "CR");
+        EXPECT_EQ(r.code, 1);
+    }
+}
+
+// A set made for other link marks (POPCFG MARKS=[]): checked with them.
+TEST(helpcheck, other_link_marks) {
+    std::string dir = temp_dir();
+    write_file(dir, "START.TXT", crlf({"see [HELP.TXT] and [GONE.TXT], <not a link>"}));
+    write_file(dir, "HELP.TXT", crlf({"[START.TXT 1 1]"}));
+    for (const char *marks : {"[]", "5B,5D"}) {
+        run_result r = run_tool("helpcheck", {"--marks", marks, dir});
+        EXPECT_EQ(r.out, "START.TXT:1: [GONE.TXT]: document GONE.TXT not found\n") << marks;
+        EXPECT_EQ(r.err, "helpcheck: 2 documents, 3 links, 1 problem\n") << marks;
+    }
+    EXPECT_EQ(run_tool("helpcheck", {dir}).out, "START.TXT:1: <not a link>: document not not found\n");
+    for (const char *wrong : {"[[", "[", "[]]", "3C,3"}) {
+        run_result r = run_tool("helpcheck", {"--marks", wrong, dir});
+        EXPECT_EQ(r.err, std::string("helpcheck: --marks ") + wrong + ": two different characters of the PC set,"
+                         " or two hex bytes (as in [] or 3C,3E)\n");
+        EXPECT_EQ(r.code, 1);
+    }
+}
+
 TEST(helpcheck, missing_start_and_help_documents) {
     std::string dir = temp_dir();
     write_file(dir, "OTHER.TXT", crlf({"x"}));
@@ -318,7 +359,7 @@ TEST(helpcheck, missing_start_and_help_documents) {
                      "HELP.TXT: not found: F1 shows \"file not found\""
                      " (helpset/STARTER/ has one to copy)\n");
     EXPECT_EQ(run_tool("helpcheck", {dir + "/none"}).code, 1);
-    EXPECT_NE(run_tool("helpcheck", {}).err.find("usage: helpcheck DIR"), std::string::npos);
+    EXPECT_NE(run_tool("helpcheck", {}).err.find("usage: helpcheck [--marks XY] DIR"), std::string::npos);
 }
 
 // The starter set that AUTHOR.TXT and the messages above point to: an
@@ -349,12 +390,16 @@ TEST(mkhelp, refusals_say_what_and_write_nothing) {
     std::string dir = temp_dir(), out = dir + "/out";
     write_file(dir, "a.md", "# A\n");
     write_file(dir, "file", "");
+    // A help set made by hand, from the starter set: mkhelp must not write over it.
+    std::string hand = dir + "/hand";
+    write_file(dir, "hand/START.TXT", "My own start\r\n");
+    write_file(dir, "hand/NOTES.txt", "My notes\r\n");
     struct row {
         std::vector<std::string> args;
         std::string says;
     };
     const row cases[] = {
-        {{}, "usage: mkhelp [-o DIR] [--index] [--marks XY] FILE.md...\n"},
+        {{}, "usage: mkhelp [-o DIR] [--index] [--marks XY] [--force] FILE.md...\n"},
         {{"-o", out, dir + "/none.md"}, "mkhelp: cannot read " + dir + "/none.md: No such file or directory\n"},
         {{"-o", out, dir}, "mkhelp: cannot read " + dir + ": it is a directory\n"},
         {{"-o", dir + "/file/sub", dir + "/a.md"}, "mkhelp: cannot make the directory " + dir + "/file/sub: Not a directory\n"},
@@ -363,6 +408,8 @@ TEST(mkhelp, refusals_say_what_and_write_nothing) {
         {{"-o", out, "--marks", "AB", dir + "/a.md"}, "mkhelp: --marks AB: two different characters"},
         {{"-o", out, "--bogus", dir + "/a.md"}, "mkhelp: unknown option --bogus (mkhelp --help tells more)\n"},
         {{"-o"}, "mkhelp: -o needs a value (mkhelp --help tells more)\n"},
+        {{"-o", hand, dir + "/a.md"}, "mkhelp: " + hand + " holds NOTES.txt, which mkhelp did not make: nothing"
+                                      " written (give another directory with -o, or --force to write over its files)\n"},
     };
     for (const row &r : cases) {
         std::string cmd = build_dir() + "/tools/mkhelp/mkhelp";
@@ -374,11 +421,21 @@ TEST(mkhelp, refusals_say_what_and_write_nothing) {
         EXPECT_EQ(err.compare(0, r.says.size(), r.says), 0) << cmd << "\n" << err;
         EXPECT_EQ(slurp(dir + "/stdout"), "");
         EXPECT_FALSE(exists(out + "/START.TXT")) << cmd;
+        EXPECT_EQ(slurp(hand + "/START.TXT"), "My own start\r\n") << cmd;
+        EXPECT_FALSE(exists(hand + "/HELP.TXT")) << cmd;
     }
     run_result ok = run_tool("mkhelp", {"-o", out, "--marks", "3C,3E", dir + "/a.md"});
     EXPECT_EQ(ok.code, 0) << ok.err;
-    EXPECT_EQ(slurp(out + "/START.TXT"), "  A\r\n  \xCD\r\n");
+    EXPECT_EQ(slurp(out + "/START.TXT"), "  A\r\n  \xCD\r\n" + std::string(MKHELP_MARK));
     EXPECT_TRUE(exists(out + "/HELP.TXT"));
+    // Its own files it writes over; with --force an author's too.
+    write_file(dir, "a.md", "# B\n");
+    EXPECT_EQ(run_tool("mkhelp", {"-o", out, dir + "/a.md"}).code, 0);
+    EXPECT_EQ(slurp(out + "/START.TXT"), "  B\r\n  \xCD\r\n" + std::string(MKHELP_MARK));
+    ok = run_tool("mkhelp", {"-o", hand, "--force", dir + "/a.md"});
+    EXPECT_EQ(ok.code, 0) << ok.err;
+    EXPECT_EQ(slurp(hand + "/START.TXT"), "  B\r\n  \xCD\r\n" + std::string(MKHELP_MARK));
+    EXPECT_EQ(slurp(hand + "/NOTES.txt"), "My notes\r\n");
 }
 
 // tools/readme_sizes.sh puts make bench's table between its two marker lines

@@ -22,6 +22,7 @@ def doc_lines(name, help_set=HELP_SET):
     given), as the loader splits them."""
     with open(os.path.join(help_set, *name.split("\\")), "rb") as f:
         data = f.read().decode("latin-1")
+    data = data.split("\x1a")[0]          # Ctrl-Z ends the text
     return data.replace("\r\n", "\n").split("\n")[:-1]
 
 

@@ -3,7 +3,7 @@
 START.TXT's first page with its first link selected; links to headings open
 the page holding the heading with its line highlighted, mid-page in another
 document (INSTALL.TXT, row 7) and on page 2 of the second part of a split
-one (GUIDE2.TXT); Left comes back to the line of each link; Esc gives the application
+one (GUIDE#2.TXT); Left comes back to the line of each link; Esc gives the application
 its screen back exactly, and its verdict is clean.  Skipped (exit code 77)
 when mkhelp was not built for want of libcmark-gfm."""
 import os
@@ -31,7 +31,7 @@ class MkhelpSet(Scenario):
                        cwd=PROJECT, check=True, stderr=subprocess.DEVNULL)
 
     def test_links_to_headings_over_the_application(self):
-        start, install, guide2 = (doc_lines(n, self.help) for n in ("START.TXT", "INSTALL.TXT", "GUIDE2.TXT"))
+        start, install, guide2 = (doc_lines(n, self.help) for n in ("START.TXT", "INSTALL.TXT", "GUIDE#2.TXT"))
 
         def start_page(cur, nth=0):
             return text_page(start, "START.TXT", 0, cur, link_at(start, cur, nth))
@@ -51,17 +51,17 @@ class MkhelpSet(Scenario):
         self.key("Left")
         self.expect(start_page(5), "back on the link to INSTALL.TXT")
 
-        # Past the user guide's link to its macros: page 2 of GUIDE2.TXT,
+        # Past the user guide's link to its macros: page 2 of GUIDE#2.TXT,
         # the heading on row 1, its underline plain under it.
         self.key("Down", "Down")
-        self.expect(start_page(6, 1), "the link to GUIDE2.TXT 2 1 selected")
+        self.expect(start_page(6, 1), "the link to GUIDE#2.TXT 2 1 selected")
         self.key("Return")
-        got = self.expect(text_page(guide2, "GUIDE2.TXT", 24, 24, (-1, -1)), "GUIDE2.TXT 2 1")
+        got = self.expect(text_page(guide2, "GUIDE#2.TXT", 24, 24, (-1, -1)), "GUIDE#2.TXT 2 1")
         self.assertEqual(got.text(0).rstrip(), "  Keyboard macros")
-        self.assertEqual(got.text(24)[7:38], "Screen 2 of 2  FILE: GUIDE2.TXT")
+        self.assertEqual(got.text(24)[7:39], "Screen 2 of 2  FILE: GUIDE#2.TXT")
         # Going back selects the first link of the recorded line: the guide's.
         self.key("Left")
-        self.expect(start_page(6), "back on the line of the link to GUIDE2.TXT")
+        self.expect(start_page(6), "back on the line of the link to GUIDE#2.TXT")
 
         self.leave_to_app(app)
 

@@ -3,8 +3,8 @@
 // documents separated by 00h bytes, converted as README.md, docs/a.md and
 // docs/b.md (so that links between them resolve).  What comes out must be a
 // help set of unique 8.3 names with START.TXT and HELP.TXT, no file of 4000
-// bytes, and, for the shipped marks, one in which helpcheck finds nothing to
-// report, not even a warning.
+// bytes, and one in which helpcheck (given the same marks) finds nothing to
+// report but the documents no link reaches, which mkhelp reported first.
 #include "tests/fuzz/fuzz.h"
 #include "tools/helpcheck/helpcheck.h"
 #include "tools/mkhelp/mkhelp.h"
@@ -41,15 +41,22 @@ int fuzz_mkhelp(const uint8_t *data, size_t size) {
         check(dot != std::string::npos && dot >= 1 && dot <= 8 && f.name.substr(dot) == ".TXT",
               "a name that is not 8.3");
         check(f.bytes.size() != 4000, "a text of 4000 bytes, shown as a screen image");
-        for (char c : f.bytes) check((uint8_t)c >= 0x20 || c == '\r' || c == '\n' || c == 0x14 || c == 0x15,
+        size_t end = f.bytes.size() - (sizeof MKHELP_MARK - 1);
+        check(f.bytes.size() >= sizeof MKHELP_MARK - 1 && f.bytes.substr(end) == MKHELP_MARK,
+              "a file without mkhelp's mark at its end");
+        for (char c : f.bytes.substr(0, end)) check((uint8_t)c >= 0x20 || c == '\r' || c == '\n' || c == 0x14 || c == 0x15,
                                      "a control character in the text");
     }
     check(seen.count("HELP.TXT") == 1, "no HELP.TXT");
-    if (options.open != '<') return 0;          // helpcheck reads the shipped marks
     for (const mkhelp_file &f : r.files) fuzz::write_file(f.name, f.bytes);
-    helpcheck_result c = check_help_set(fuzz::root());
+    helpcheck_result c = check_help_set(fuzz::root(), options.open, options.close);
     for (const std::string &rep : c.reports) fprintf(stderr, "helpcheck: %s\n", rep.c_str());
-    check(c.reports.empty(), "helpcheck reports on the converted help set");
+    // Nothing but documents no link reaches, and only when mkhelp said so too.
+    bool unreached = false;
+    for (const std::string &rep : r.reports) unreached |= rep.find(": no link from START.TXT leads") != std::string::npos;
+    for (const std::string &rep : c.reports)
+        check(unreached && rep.find(": warning: no link leads here from START.TXT") != std::string::npos,
+              "helpcheck reports on the converted help set");
     return 0;
 }
 

@@ -2,7 +2,7 @@
 # A help set made by mkhelp from the fixture project (tests/mkhelp/project),
 # in the terminal edition (tmux, 80 x 25): links to headings open the page
 # that holds the heading with its line highlighted, in another document
-# (INSTALL.TXT, mid-page) and in the second part of a split one (GUIDE2.TXT,
+# (INSTALL.TXT, mid-page) and in the second part of a split one (GUIDE#2.TXT,
 # page 2); and Left comes back to the link.
 # Usage: mkhelp.sh PATH/TO/pophelp-term PATH/TO/mkhelp
 term=$1
@@ -40,9 +40,9 @@ wait_row 25 'Screen 1 of 3  FILE: START.TXT'
 wait_row 6 "${selected}<INSTALL.TXT 1 7>"
 key Down
 key Down                          # the user guide, then its macros
-wait_row 7 "${selected}<GUIDE2.TXT 2 1>"
+wait_row 7 "${selected}<GUIDE#2.TXT 2 1>"
 key Enter
-wait_row 25 'Screen 2 of 2  FILE: GUIDE2.TXT'
+wait_row 25 'Screen 2 of 2  FILE: GUIDE#2.TXT'
 wait_row 1 "^${selected}  Keyboard macros"
 wait_row 2 '^[^ ]*  ───────────────'
 

@@ -34,6 +34,9 @@ struct link_ref {
     bool on_screen;
 };
 
+// A link's text between the marks it is written with.
+std::string marked(const std::string &text) { return (char)link_open + text + (char)link_close; }
+
 std::string upper(std::string s) {
     for (char &c : s) c = to_upper(c);
     return s;
@@ -75,13 +78,14 @@ std::string name_fault(const std::string &path, std::string &opens) {
 }
 
 // 4000 bytes that look like a text document rather than a screen image:
-// line ends and no control characters besides tab, form feed and Ctrl-Z.
+// line ends (CR LF, a lone CR or a lone LF, all of which the viewer reads)
+// and no control characters besides tab, form feed and Ctrl-Z.
 bool looks_like_text(const std::string &bytes) {
     int line_ends = 0;
     for (size_t i = 0; i < bytes.size(); i++) {
         uint8_t b = (uint8_t)bytes[i];
         if (b < 0x20 && b != 9 && b != 10 && b != 12 && b != 13 && b != 26) return false;
-        if (b == 13 && i + 1 < bytes.size() && bytes[i + 1] == 10) line_ends++;
+        if (b == 10 || (b == 13 && (i + 1 == bytes.size() || bytes[i + 1] != 10))) line_ends++;
     }
     return line_ends >= 2;
 }
@@ -95,6 +99,8 @@ std::string read_host(const std::string &path) {
 
 struct checker {
     std::string root;
+    uint8_t open = 0, close = 0;          // the marks, when not the shipped ones
+    bool has_start = true;
     helpcheck_result out;
     std::set<std::string> said;                        // reports already given
     std::deque<visit> queue;
@@ -142,11 +148,13 @@ void checker::run() {
     sim_map_drive('C', root);
     sim_set_current('C', "");
     apply_config();
+    if (open) link_open = open, link_close = close;
     quiet = 1;                      // no page reaches the screen, no box waits
     get_dir(home_dir);
     copy_text(help_dir, home_dir, DIR_SIZE);
     // Every set needs both; the starter set has them to copy.
-    if (host_file(root, home_dir, "START.TXT").empty())
+    has_start = !host_file(root, home_dir, "START.TXT").empty();
+    if (!has_start)
         report("START.TXT", 0, "not found: PopHelp does not start without it"
                                " (helpset/STARTER/ has one to copy)");
     if (host_file(root, home_dir, "HELP.TXT").empty())
@@ -240,7 +248,7 @@ std::vector<link_ref> checker::text_links(const std::string &file) {
                 width = (stop == std::string::npos ? l.text.size() : stop) - first;
             }
             if (width > NAME_CHARS)
-                report(file, l.line, "<" + l.text + ">: the name has " + std::to_string(width) +
+                report(file, l.line, marked(l.text) + ": the name has " + std::to_string(width) +
                        " characters, the viewer uses the first 79");
             cur_line = i;
             link_start = start;
@@ -282,8 +290,8 @@ std::vector<link_ref> checker::screen_links(const std::string &file) {
             while (e <= last && (*e & 0xFF) != link_close) e++;
             if (e > last) break;
             if (!reach.count(c))
-                report(file, row + 1, "<" + cells_text(c + 1, e - 1) +
-                       ">: Down and Up cannot select it: a mark without its partner stands before it");
+                report(file, row + 1, marked(cells_text(c + 1, e - 1)) +
+                       ": Down and Up cannot select it: a mark without its partner stands before it");
             c = e;
         }
     }
@@ -303,7 +311,7 @@ void checker::check_name(const std::string &file, const link_ref &l, const std::
                          const char *verb) {
     std::string opens, fault = name_fault(name, opens);
     if (fault.empty()) return;
-    std::string where = "<" + l.text + ">: ";
+    std::string where = marked(l.text) + ": ";
     if (fault == "longer than 8.3")
         report(file, l.line, where + name + " is not an 8.3 DOS name: DOS " + verb + " " + opens + " instead");
     else
@@ -312,7 +320,7 @@ void checker::check_name(const std::string &file, const link_ref &l, const std::
 
 void checker::check_link(const std::string &file, const link_ref &l) {
     out.links++;
-    std::string where = "<" + l.text + ">: ";
+    std::string where = marked(l.text) + ": ";
     if (l.name.empty()) {
         report(file, l.line, where + "no document name");
         return;
@@ -347,7 +355,7 @@ void checker::check_link(const std::string &file, const link_ref &l) {
 }
 
 void checker::check_target(const std::string &file, const link_ref &l, file_block *f) {
-    std::string where = "<" + l.text + ">: ";
+    std::string where = marked(l.text) + ": ";
     load_text(l.name.c_str(), "", f, -1);
     if (const char *search = search_of(l.arg.c_str())) {
         copy_limited(search_text, search, sizeof(search_text) - 2);
@@ -359,7 +367,7 @@ void checker::check_target(const std::string &file, const link_ref &l, file_bloc
     int16_t target = link_target(l.arg.c_str());
     if (target < 0)
         report(file, l.line, where + "\"" + l.arg +
-               "\" is neither a page and line (page 1-15, line 0-24) nor a search (-text)");
+               "\" is neither a page and line (page 1-15, line 1-24) nor a search (-text)");
     else if (target >= line_count)
         report(file, l.line, where + "page " + std::to_string(target / PAGE_LINES + 1) + " line " +
                std::to_string(target % PAGE_LINES + 1) + " is past the end of " + l.name + " (" +
@@ -367,7 +375,7 @@ void checker::check_target(const std::string &file, const link_ref &l, file_bloc
 }
 
 void checker::check_cd(const std::string &file, const link_ref &l) {
-    std::string where = "<" + l.text + ">: ";
+    std::string where = marked(l.text) + ": ";
     if (l.arg.empty()) {
         report(file, l.line, where + "CD without a directory");
         return;
@@ -415,6 +423,8 @@ void checker::check_unreached() {
         bool reached = false;
         for (auto &s : seen) reached |= s.second == file;
         if (reached) continue;
+        if (has_start)    // without START.TXT nothing is reached, as said above
+            report(file, 0, "no link leads here from START.TXT or HELP.TXT: a reader cannot open it", true);
         queue.push_back({dos_dir_of(dir), name});
         drain();
     }
@@ -422,9 +432,11 @@ void checker::check_unreached() {
 
 }  // namespace
 
-helpcheck_result check_help_set(const std::string &root) {
+helpcheck_result check_help_set(const std::string &root, uint8_t open, uint8_t close) {
     checker c;
     c.root = root;
+    c.open = open;
+    c.close = close;
     c.run();
     quiet = 1;
     return c.out;

@@ -1,5 +1,6 @@
 // The help-set checker: what it found in one help set.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@ struct helpcheck_result {
     int links = 0;                      // links followed
 };
 
-// Checks the help set whose root is the host directory root (absolute).
+// Checks the help set whose root is the host directory root (absolute),
+// with the link marks open and close (0, 0: those POPHELP.COM ships with).
 // Runs on the simulated PC: resets it, and leaves it with C: mapped to root.
-helpcheck_result check_help_set(const std::string &root);
+helpcheck_result check_help_set(const std::string &root, uint8_t open = 0, uint8_t close = 0);

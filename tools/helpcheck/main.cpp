@@ -2,11 +2,13 @@
 // that leads nowhere and every document that the viewer would cut short.
 #include "tools/helpcheck/helpcheck.h"
 #include "tools/helpcheck/hostpath.h"
+#include "tools/common/marks.h"
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 static const char usage[] =
-    "usage: helpcheck DIR\n"
+    "usage: helpcheck [--marks XY] DIR\n"
     "Checks the help set in DIR as the viewer reads it: from START.TXT and\n"
     "HELP.TXT, following every link (CD links included), then every other\n"
     "document (.TXT files and screen images) in DIR and below.  Reports,\n"
@@ -21,25 +23,58 @@ static const char usage[] =
     "  what DOS opens instead (it cuts each part to 8 letters, a dot and 3);\n"
     "  a link mark with no closing mark after it on its line (a warning:\n"
     "  it may be meant as plain text);\n"
-    "  text files of exactly 4000 bytes, which are shown as screen images.\n"
+    "  text files of exactly 4000 bytes, which are shown as screen images;\n"
+    "  documents no link leads to from START.TXT or HELP.TXT (a warning: a\n"
+    "  program may open them itself).\n"
+    "  --marks XY  the link marks of the POPHELP.COM that shows the set\n"
+    "              (POPCFG MARKS=), as two characters or two hex bytes\n"
+    "              (3C,3E); < and > unless given\n"
     "Exit code 0 when nothing but warnings was reported, 1 otherwise.\n";
 
+static const char *plural(size_t n, const char *one, const char *more) { return n == 1 ? one : more; }
+
 int main(int argc, char **argv) {
-    if (argc != 2 || !strcmp(argv[1], "--help") || !strcmp(argv[1], "-h")) {
-        bool asked = argc == 2;
-        fputs(usage, asked ? stdout : stderr);
-        return asked ? 0 : 1;
+    uint8_t open = 0, close = 0;
+    std::string dir;
+    for (int i = 1; i < argc; i++) {
+        std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            fputs(usage, stdout);
+            return 0;
+        }
+        if (a == "--marks") {
+            if (i + 1 >= argc) {
+                fprintf(stderr, "helpcheck: --marks needs a value\n");
+                return 1;
+            }
+            std::string v = argv[++i];
+            if (!parse_mark_pair(v, open, close)) {
+                fprintf(stderr, "helpcheck: --marks %s: two different characters of the PC set,"
+                                " or two hex bytes (as in [] or 3C,3E)\n", v.c_str());
+                return 1;
+            }
+        } else if (dir.empty() && !(a.size() > 1 && a[0] == '-')) {
+            dir = a;
+        } else {
+            fputs(usage, stderr);
+            return 1;
+        }
     }
-    std::string root;
-    if (!host_root(argv[1], root)) {
-        fprintf(stderr, "helpcheck: %s is not a directory\n", argv[1]);
+    if (dir.empty()) {
+        fputs(usage, stderr);
         return 1;
     }
-    helpcheck_result r = check_help_set(root);
+    std::string root;
+    if (!host_root(dir.c_str(), root)) {
+        fprintf(stderr, "helpcheck: %s is not a directory\n", dir.c_str());
+        return 1;
+    }
+    helpcheck_result r = check_help_set(root, open, close);
     for (const std::string &line : r.reports) printf("%s\n", line.c_str());
     size_t problems = r.reports.size() - (size_t)r.warnings;
-    fprintf(stderr, "helpcheck: %d documents, %d links, %zu problems", r.documents, r.links, problems);
-    if (r.warnings) fprintf(stderr, ", %d warnings", r.warnings);
+    fprintf(stderr, "helpcheck: %d %s, %d %s, %zu %s", r.documents, plural(r.documents, "document", "documents"),
+            r.links, plural(r.links, "link", "links"), problems, plural(problems, "problem", "problems"));
+    if (r.warnings) fprintf(stderr, ", %d %s", r.warnings, plural(r.warnings, "warning", "warnings"));
     fputc('\n', stderr);
     return problems == 0 ? 0 : 1;
 }

@@ -8,8 +8,11 @@ namespace {
 
 constexpr int PAGE = 24;
 constexpr int PART_LINES = 360;           // a page and line link reaches no further
-constexpr int PART_BYTES = 19999 - 40;    // line storage, room left for the next-part line
 constexpr int FOOTER_LINES = 2;
+const char NEXT_PART[] = "  Continued in the next part ";
+// Line storage (each line and its end) left for the text once the blank
+// and the next-part line, link at its widest, have their room.
+constexpr int PART_BYTES = 19999 - 1 - (int)(sizeof NEXT_PART - 1 + LINK_WIDTH + 1);
 constexpr int KEEP_WITH_HEADING = 3;      // lines of text a heading keeps on its page
 
 const char *const HELP_PAGE =
@@ -28,11 +31,6 @@ const char *const HELP_PAGE =
     "A link shows the name of the document it opens after its text. The first page of the "
     "help:\n";
 
-std::string lower_ascii(std::string s) {
-    for (char &ch : s)
-        if (ch >= 'A' && ch <= 'Z') ch = (char)(ch + 32);
-    return s;
-}
 
 struct placed {
     size_t chunk;
@@ -63,16 +61,22 @@ struct part_builder {
 
 // The blank lines before a chunk: its gap (not at the top of a page or a
 // part), or up to the next page for a heading of level 1 and for one that
-// would stand at the foot of a page without its first lines.
-int lead(const part_builder &p, const chunk &ch, const chunk *next) {
+// would stand at the foot of a page without its first lines (those of the
+// first text after it, through any headings between).
+int lead(const part_builder &p, const std::vector<chunk> &chunks, size_t at) {
+    const chunk &ch = chunks[at];
     int pos = (int)p.lines.size();
     if (p.empty() || pos % PAGE == 0) return 0;
     int gap = ch.gap ? 1 : 0;
     if (ch.heading == 1) return p.room_on_page();
     if (ch.heading) {
         int need = gap + (int)ch.lines.size();
-        if (next) need += (next->gap ? 1 : 0) + std::min((int)next->lines.size(), KEEP_WITH_HEADING);
-        if (need > p.room_on_page() && (int)ch.lines.size() < PAGE) return p.room_on_page();
+        size_t next = at + 1;
+        for (; next < chunks.size() && chunks[next].heading; next++)
+            need += (chunks[next].gap ? 1 : 0) + (int)chunks[next].lines.size();
+        if (next < chunks.size())
+            need += (chunks[next].gap ? 1 : 0) + std::min((int)chunks[next].lines.size(), KEEP_WITH_HEADING);
+        if (need > p.room_on_page() && need <= PAGE) return p.room_on_page();
     }
     return gap;
 }
@@ -94,8 +98,7 @@ void paginate(conversion &c, int index) {
             p.top = 2;
         }
         while (i < ch.size()) {
-            const chunk *next = i + 1 < ch.size() ? &ch[i + 1] : nullptr;
-            int blank = lead(p, ch[i], next);
+            int blank = lead(p, ch, i);
             int bytes = blank;
             for (const std::string &l : ch[i].lines) bytes += p.line_bytes(l);
             if (p.fits(blank + (int)ch[i].lines.size(), bytes)) {
@@ -135,16 +138,16 @@ void paginate(conversion &c, int index) {
             break;
         }
         for (const placed &pl : p.chunks)
-            if (ch[pl.chunk].anchor >= 0) {
-                doc.headings[ch[pl.chunk].anchor].part = k;
-                doc.headings[ch[pl.chunk].anchor].line = pl.line;
+            for (int a : ch[pl.chunk].anchors) {
+                doc.headings[a].part = k;
+                doc.headings[a].line = pl.line;
             }
         if (i < ch.size()) {
             link_ref on;
             on.doc = index;
             on.part = k + 1;
             p.lines.push_back("");
-            p.lines.push_back("  Continued in the next part " + c.add_link(on));
+            p.lines.push_back(NEXT_PART + c.add_link(on));
         }
         doc.parts.push_back(p.lines);
     }
@@ -188,10 +191,32 @@ void resolve(conversion &c, link_ref &l) {
     const document &d = c.docs[l.doc];
     for (int pass = 0; pass < 2 && l.heading < 0; pass++)
         for (size_t h = 0; h < d.headings.size() && l.heading < 0; h++)
-            if ((pass ? lower_ascii(l.fragment) : l.fragment) == d.headings[h].slug) l.heading = (int)h;
+            if ((pass ? mkhelp_lower(l.fragment) : l.fragment) == d.headings[h].slug) l.heading = (int)h;
     if (l.heading < 0)
         c.report(l.file, l.line, "no heading #" + l.fragment + " in " + d.path +
                  ": the link opens its first page");
+}
+
+// An input that no chain of links from START.TXT (or from HELP.TXT, which
+// F1 opens anywhere) reaches: a reader never sees it.
+void warn_unreached(conversion &c, const std::vector<std::string> &names, int start, size_t first_input,
+                    size_t inputs) {
+    std::vector<bool> reached(c.docs.size(), false);
+    std::vector<int> todo{start};
+    for (size_t d = 0; d < c.docs.size(); d++)
+        if (names[d] == "HELP.TXT") todo.push_back((int)d);
+    while (!todo.empty()) {
+        int d = todo.back();
+        todo.pop_back();
+        if (reached[d]) continue;
+        reached[d] = true;
+        for (const link_ref &l : c.links)
+            if (l.from == d && !reached[l.doc]) todo.push_back(l.doc);
+    }
+    for (size_t d = first_input; d < first_input + inputs; d++)
+        if (!reached[d])
+            c.report(c.docs[d].path, 1, "no link from START.TXT leads to this document: readers cannot open it"
+                                        " (--index makes START.TXT a contents page with a link to every file)");
 }
 
 // START.TXT as an index: every document, after it its headings (levels 1
@@ -218,7 +243,7 @@ void build_index(conversion &c, int index, size_t first_input, size_t inputs) {
             entry.lines.push_back("  " + l);
         idx.chunks.push_back(entry);
         for (size_t h = h0; h < doc.headings.size(); h++) {
-            if (doc.headings[h].level > 3) continue;
+            if (doc.headings[h].level < 1 || doc.headings[h].level > 3) continue;
             link_ref to;
             to.doc = (int)d;
             to.fragment = doc.headings[h].slug;
@@ -253,6 +278,18 @@ mkhelp_result mkhelp_convert(const std::vector<mkhelp_input> &inputs, const mkhe
         c.docs.push_back(d);
     }
     if (c.docs.empty()) return {};
+    // The inputs' common folder: a link from "/" starts there.
+    for (size_t d = first_input; d < c.docs.size(); d++) {
+        fs::path dir = fs::path(c.docs[d].key).parent_path();
+        if (d == first_input) {
+            c.root = dir.string();
+            continue;
+        }
+        fs::path common, root = c.root;
+        auto a = root.begin(), b = dir.begin();
+        for (; a != root.end() && b != dir.end() && *a == *b; ++a, ++b) common /= *a;
+        c.root = common.string();
+    }
     for (size_t i = 0; i < inputs.size(); i++) layout_document(c, (int)(first_input + i), inputs[i].text);
 
     // Names: START.TXT first, then every document in input order, HELP.TXT
@@ -270,16 +307,19 @@ mkhelp_result mkhelp_convert(const std::vector<mkhelp_input> &inputs, const mkhe
         layout_document(c, (int)c.docs.size() - 1, HELP_PAGE);
         c.reports.resize(reports);
         link_ref home;
+        home.from = (int)c.docs.size() - 1;
         home.doc = start;
-        c.docs.back().chunks.push_back(chunk{{"  " + c.add_link(home)}, std::string(), 0, -1});
+        c.docs.back().chunks.push_back(chunk{{"  " + c.add_link(home)}, std::string(), 0, {}});
     }
+    c.current = start;
     if (options.index) build_index(c, start, first_input, inputs.size());
     for (link_ref &l : c.links) resolve(c, l);
+    warn_unreached(c, primary, start, first_input, inputs.size());
     for (size_t d = 0; d < c.docs.size(); d++) paginate(c, (int)d);
     for (size_t d = 0; d < c.docs.size(); d++) {
         c.docs[d].names = {primary[d]};
         for (size_t k = 1; k < c.docs[d].parts.size(); k++)
-            c.docs[d].names.push_back(mkhelp_name(c.docs[d].stem, taken, (int)k + 1));
+            c.docs[d].names.push_back(mkhelp_part_name(c.docs[d].stem, taken, (int)k + 1));
     }
 
     mkhelp_result r;
@@ -288,9 +328,13 @@ mkhelp_result mkhelp_convert(const std::vector<mkhelp_input> &inputs, const mkhe
             mkhelp_file f;
             f.name = d.names[k];
             for (const std::string &l : d.parts[k]) f.bytes += render_line(c, l) + "\r\n";
-            if (f.bytes.size() == 4000) f.bytes += "\r\n";   // 4000 bytes would be a screen image
+            // 4000 bytes would be a screen image.
+            if (f.bytes.size() + sizeof MKHELP_MARK - 1 == 4000) f.bytes += "\r\n";
+            f.bytes += MKHELP_MARK;
             r.files.push_back(f);
         }
     r.reports = c.reports;
     return r;
 }
+
+bool mkhelp_made(const std::string &bytes) { return bytes.find(MKHELP_MARK) != std::string::npos; }

@@ -1,32 +1,21 @@
 // The layout of one Markdown document, read by cmark-gfm (GitHub's own
 // CommonMark parser, so a file reads as GitHub shows it, tables included),
 // into blocks of lines 78 columns wide.
-#include "tools/mkhelp/internal.h"
-#include <cmark-gfm.h>
+#include "tools/mkhelp/layout.h"
 #include <cmark-gfm-core-extensions.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <map>
 
 namespace {
 
 const char BAR[] = "\xB3 ";                       // a block quote's bar
 const uint8_t BULLETS[] = {0xFE, '-', 0xF9};       // by depth: square, dash, dot
-
-std::string rtrim(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
+// Deeper quotes and lists indent no further, so text keeps half the page.
+constexpr int MAX_INDENT = 40;
 
 std::string type_of(cmark_node *n) { return cmark_node_get_type_string(n); }
-
-int line_of(cmark_node *n) {
-    for (; n; n = cmark_node_parent(n))
-        if (int l = cmark_node_get_start_line(n)) return l;
-    return 1;
-}
 
 std::string literal(cmark_node *n) {
     const char *s = cmark_node_get_literal(n);
@@ -56,72 +45,75 @@ std::string percent_decode(const std::string &s) {
     return out;
 }
 
-bool is_break_tag(std::string s) {
-    s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
-    for (char &c : s) c = (char)tolower((unsigned char)c);
-    return s == "<br>" || s == "<br/>";
+// The anchor a footnote's text stands under: no heading's anchor has a '^'.
+std::string footnote_anchor(const std::string &label) { return "^" + label; }
+
+}  // namespace
+
+std::string rtrim(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
 }
 
-bool is_comment(const std::string &html) {
-    size_t a = html.find_first_not_of(" \t\n"), b = html.find_last_not_of(" \t\n");
-    return a != std::string::npos && html.compare(a, 4, "<!--") == 0 && b >= a + 6 &&
-           html.compare(b - 2, 3, "-->") == 0;
+int line_of(cmark_node *n) {
+    for (; n; n = cmark_node_parent(n))
+        if (int l = cmark_node_get_start_line(n)) return l;
+    return 1;
 }
 
-struct layout {
-    conversion &c;
-    int index;
-    document &doc;
-    std::string file;
-    std::map<std::string, int> slugs;     // github's count of each anchor
-    int list_depth = 0;
-    bool in_table = false;
+std::string layout::pc(const std::string &utf8, int at_line) {
+    std::vector<char32_t> missing;
+    std::string out = mkhelp_pc_text(utf8, missing);
+    for (char32_t u : missing) c.missing_character(file, at_line, u);
+    return out;
+}
 
-    // Where the next block goes: the prefix of its first line and of the
-    // others (a bullet, then the blanks under it).
-    std::string first, rest;
+int layout::indent() {
+    return std::max(mkhelp_width(first, c.link_widths), mkhelp_width(rest, c.link_widths));
+}
 
-    layout(conversion &conv, int i) : c(conv), index(i), doc(conv.docs[i]), file(conv.docs[i].path) {}
+// Lines of one block, given their prefixes; the next block of the same
+// item goes under the bullet.  It takes the anchors waiting for a block.
+void layout::emit(std::vector<std::string> lines, const std::optional<std::string> &gap, int level) {
+    chunk ch;
+    ch.gap = gap;
+    ch.heading = level;
+    ch.anchors.swap(pending);
+    for (size_t i = 0; i < lines.size(); i++) ch.lines.push_back(rtrim((i ? rest : first) + lines[i]));
+    if (ch.lines.empty()) ch.lines.push_back(rtrim(first));
+    first = rest;
+    doc.chunks.push_back(std::move(ch));
+}
 
-    std::string pc(const std::string &utf8, cmark_node *at) {
-        std::vector<char32_t> missing;
-        std::string out = mkhelp_pc_text(utf8, missing);
-        for (char32_t u : missing) {
-            char code[16];
-            snprintf(code, sizeof code, "U+%04X", (unsigned)u);
-            c.report(file, line_of(at), std::string("character ") + code +
-                     " has no equivalent in the PC character set");
-        }
-        return out;
-    }
+std::vector<std::string> layout::wrap(const std::string &text) {
+    std::vector<std::string> lines = mkhelp_wrap(text, width(), limit(), c.link_widths);
+    // A mark whose partner the wrapping put on the next line keeps its look-alike there.
+    bool waiting = false;
+    for (std::string &l : lines) l = mkhelp_guard_marks(l, c.options.open, c.options.close, &waiting);
+    return lines;
+}
 
-    int width() { return MKHELP_WIDTH - mkhelp_width(rest, c.link_widths); }
-    int limit() { return MKHELP_MAX_LINE - (int)rest.size(); }
+void layout::anchor(const std::string &name) {
+    if (name.empty()) return;
+    heading_info h;
+    h.slug = name;
+    doc.headings.push_back(h);
+    pending.push_back((int)doc.headings.size() - 1);
+}
 
-    // Lines of one block, given their prefixes; the next block of the same
-    // item goes under the bullet.
-    void emit(std::vector<std::string> lines, const std::optional<std::string> &gap, int heading = 0,
-              int anchor = -1) {
-        chunk ch;
-        ch.gap = gap;
-        ch.heading = heading;
-        ch.anchor = anchor;
-        for (size_t i = 0; i < lines.size(); i++) ch.lines.push_back(rtrim((i ? rest : first) + lines[i]));
-        if (ch.lines.empty()) ch.lines.push_back(rtrim(first));
-        first = rest;
-        doc.chunks.push_back(std::move(ch));
-    }
-
-    std::string gap_line() { return rtrim(rest); }
-
-    void inlines(cmark_node *n, std::string &out, std::string &plain);
-    std::string link_text(cmark_node *n, const std::string &text, std::string &plain);
-    void block(cmark_node *n, std::optional<std::string> gap);
-    void children(cmark_node *n, std::optional<std::string> gap, bool gaps_between);
-    void list(cmark_node *n, std::optional<std::string> gap);
-    void table(cmark_node *n, std::optional<std::string> gap);
-    void verbatim(cmark_node *n, const std::string &text, int indent, std::optional<std::string> gap);
-};
+void layout::heading(const std::string &text, int level, const std::string &slug, std::optional<std::string> gap) {
+    std::vector<std::string> lines = wrap(text);
+    int wide = 0;
+    for (const std::string &l : lines) wide = std::max(wide, mkhelp_width(l, c.link_widths));
+    if (level <= 2 && wide > 0) lines.push_back(std::string(wide, level == 1 ? '\xCD' : '\xC4'));
+    heading_info h;
+    h.slug = slug;
+    h.text = text;
+    h.level = level;
+    doc.headings.push_back(h);
+    pending.push_back((int)doc.headings.size() - 1);
+    emit(lines, gap, level);
+}
 
 void layout::inlines(cmark_node *n, std::string &out, std::string &plain) {
     for (cmark_node *k = cmark_node_first_child(n); k; k = cmark_node_next(k)) {
@@ -136,11 +128,14 @@ void layout::inlines(cmark_node *n, std::string &out, std::string &plain) {
             out += in_table ? ' ' : '\n';
             plain += ' ';
         } else if (t == CMARK_NODE_HTML_INLINE) {
-            std::string html = literal(k);
-            if (is_break_tag(html))
-                out += in_table ? ' ' : '\n';
-            else if (html.compare(0, 4, "<!--") != 0)   // GitHub shows no comment
-                out += pc(html, k);
+            for (const html_token &tok : html_tokens(literal(k))) {
+                if (tok.kind == html_token::TEXT)
+                    out += pc(tok.text, k), plain += tok.text;
+                else if (tok.kind == html_token::TAG && !html_element(tok.name))
+                    out += pc(tok.raw, k), plain += tok.raw;
+                else if (tok.kind == html_token::TAG)
+                    html_inline(tok, out, plain, line ? line : line_of(k));
+            }
         } else if (t == CMARK_NODE_IMAGE) {
             std::string alt, alt_plain;
             inlines(k, alt, alt_plain);
@@ -149,17 +144,34 @@ void layout::inlines(cmark_node *n, std::string &out, std::string &plain) {
         } else if (t == CMARK_NODE_LINK) {
             std::string text, text_plain;
             inlines(k, text, text_plain);
-            out += link_text(k, text, text_plain);
+            const char *url = cmark_node_get_url(k);
+            out += link_text(url ? url : "", text, text_plain, line ? line : line_of(k), k);
             plain += text_plain;
+        } else if (t == CMARK_NODE_FOOTNOTE_REFERENCE) {
+            // As GitHub: the note's number (cmark-gfm's literal), and a link
+            // to its text at the end.
+            std::string number = literal(k);
+            link_ref l;
+            l.doc = index;
+            l.fragment = footnote_anchor(number);
+            l.file = file;
+            l.line = line_of(k);
+            out += "[" + number + "] " + c.add_link(l);
+            plain += "[" + number + "]";
+        } else if (type_of(k) == "strikethrough") {
+            // Struck out as GitHub draws it, said in words.
+            out += "[deleted: ";
+            inlines(k, out, plain);
+            out += "]";
         } else {
-            inlines(k, out, plain);    // emphasis, strong, strikethrough
+            inlines(k, out, plain);    // emphasis, strong
         }
     }
 }
 
 // A link's text and, after it, a link into the set or the address as text.
-std::string layout::link_text(cmark_node *n, const std::string &text, std::string &plain) {
-    std::string url = cmark_node_get_url(n) ? cmark_node_get_url(n) : "";
+std::string layout::link_text(const std::string &url, const std::string &text, const std::string &plain,
+                              int at_line, cmark_node *at) {
     int target = -1;
     std::string fragment;
     if (!url.empty() && url[0] == '#') {
@@ -171,7 +183,9 @@ std::string layout::link_text(cmark_node *n, const std::string &text, std::strin
         if (hash != std::string::npos) fragment = url.substr(hash + 1);
         path = path.substr(0, path.find('?'));
         namespace fs = std::filesystem;
-        std::string key = (fs::path(doc.key).parent_path() / path).lexically_normal().string();
+        // A path from the root means the root of the inputs' common folder.
+        fs::path from = path[0] == '/' ? fs::path(c.root) : fs::path(doc.key).parent_path();
+        std::string key = (from / fs::path(path).relative_path()).lexically_normal().string();
         for (size_t d = 0; d < c.docs.size(); d++)
             if (!path.empty() && c.docs[d].key == key) target = (int)d;
     }
@@ -180,12 +194,12 @@ std::string layout::link_text(cmark_node *n, const std::string &text, std::strin
         l.doc = target;
         l.fragment = percent_decode(fragment);
         l.file = file;
-        l.line = line_of(n);
+        l.line = at_line;
         std::string mark = c.add_link(l);
         return text.empty() ? mark : text + " " + mark;
     }
     if (url.empty()) return text;
-    std::string shown = pc(url, n);
+    std::string shown = at ? pc(url, at) : pc(url, at_line);
     if (text.empty()) return shown;
     // An autolink's text is its address already.
     for (const char *scheme : {"", "mailto:", "http://", "https://"})
@@ -207,39 +221,48 @@ void layout::children(cmark_node *n, std::optional<std::string> gap, bool gaps_b
 void layout::block(cmark_node *n, std::optional<std::string> gap) {
     cmark_node_type t = cmark_node_get_type(n);
     std::string type = type_of(n);
+    line = 0;
+    links.clear();      // an <a href> never closed in the block before stays text
     if (t == CMARK_NODE_PARAGRAPH) {
         std::string text, plain;
         inlines(n, text, plain);
-        emit(mkhelp_wrap(text, width(), limit(), c.link_widths), gap);
+        // Nothing to show (as <a name="x"></a>): its anchors go on the next block.
+        if (text.find_first_not_of(" \n") != std::string::npos)
+            emit(wrap(text), gap);
     } else if (t == CMARK_NODE_HEADING) {
         std::string text, plain;
         inlines(n, text, plain);
-        int level = cmark_node_get_heading_level(n);
-        std::vector<std::string> lines = mkhelp_wrap(text, width(), limit(), c.link_widths);
-        int wide = 0;
-        for (const std::string &l : lines) wide = std::max(wide, mkhelp_width(l, c.link_widths));
-        if (level <= 2 && wide > 0) lines.push_back(std::string(wide, level == 1 ? '\xCD' : '\xC4'));
         // GitHub's rule: the first "intro" is intro, the next intro-1.
         std::string base = mkhelp_slug(plain), slug = base;
         while (slugs.count(slug)) slug = base + "-" + std::to_string(++slugs[base]);
         slugs[slug] = 0;
-        heading_info h;
-        h.slug = slug;
-        h.text = text;
-        h.level = level;
-        doc.headings.push_back(h);
-        emit(lines, gap, level, (int)doc.headings.size() - 1);
+        heading(text, cmark_node_get_heading_level(n), slug, gap);
     } else if (t == CMARK_NODE_CODE_BLOCK) {
         verbatim(n, literal(n), 4, gap);
     } else if (t == CMARK_NODE_HTML_BLOCK) {
-        if (!is_comment(literal(n))) verbatim(n, literal(n), 0, gap);
+        html_block(n, gap);
+    } else if (t == CMARK_NODE_FOOTNOTE_DEFINITION) {
+        // The notes stand at the end in the order of their numbers.
+        std::string number = std::to_string(++footnote_count);
+        if (footnote_count == 1) {
+            heading("Footnotes", 2, "", gap);
+            gap = gap_line();
+        }
+        anchor(footnote_anchor(number));
+        std::string marker = number + ". ", outer_rest = rest;
+        first += marker;
+        rest += std::string(marker.size(), ' ');
+        children(n, gap, true);
+        first = rest = outer_rest;
     } else if (t == CMARK_NODE_THEMATIC_BREAK) {
         emit({std::string(std::max(width(), 1), '\xC4')}, gap);
     } else if (t == CMARK_NODE_BLOCK_QUOTE) {
         std::string outer_first = first, outer_rest = rest;
         size_t before = doc.chunks.size();
-        first += BAR;
-        rest += BAR;
+        if (indent() + 2 <= MAX_INDENT) {
+            first += BAR;
+            rest += BAR;
+        }
         children(n, gap, true);
         first = doc.chunks.size() > before ? outer_rest : outer_first;
         rest = outer_rest;
@@ -265,7 +288,9 @@ void layout::list(cmark_node *n, std::optional<std::string> gap) {
     list_depth++;
     for (cmark_node *k = cmark_node_first_child(n); k; k = cmark_node_next(k), i++) {
         std::string marker;
-        if (ordered) {
+        if (type_of(k) == "tasklist") {
+            marker = cmark_gfm_extensions_get_tasklist_item_checked(k) ? "[x] " : "[ ] ";
+        } else if (ordered) {
             std::string num = std::to_string(start + i);
             marker = std::string(number_width - num.size(), ' ') + num + delim + " ";
         } else {
@@ -273,9 +298,10 @@ void layout::list(cmark_node *n, std::optional<std::string> gap) {
         }
         std::optional<std::string> g = gap;
         if (i > 0) g = tight ? std::nullopt : std::optional<std::string>(rtrim(outer_rest));
-        if (i > 0) first = outer_rest;
+        bool deep = mkhelp_width(outer_rest, c.link_widths) + (int)marker.size() > MAX_INDENT;
+        if (i > 0 || deep) first = outer_rest;
         first += marker;
-        rest = outer_rest + std::string(marker.size(), ' ');
+        rest = deep ? outer_rest : outer_rest + std::string(marker.size(), ' ');
         size_t before = doc.chunks.size();
         children(k, g, !tight);
         if (doc.chunks.size() == before) emit({""}, g);   // an empty item keeps its bullet
@@ -285,7 +311,7 @@ void layout::list(cmark_node *n, std::optional<std::string> gap) {
     first = rest = outer_rest;
 }
 
-// Code and HTML blocks as written: tabs to 8 columns, indented, and a line
+// Code blocks as written: tabs to 8 columns, indented, and a line
 // the viewer would cut continued on the next.
 void layout::verbatim(cmark_node *n, const std::string &text, int indent, std::optional<std::string> gap) {
     std::string pad(indent, ' ');
@@ -293,13 +319,13 @@ void layout::verbatim(cmark_node *n, const std::string &text, int indent, std::o
     size_t from = 0;
     int length = 0, offset = 0;
     char fence = 0;
-    int line = cmark_node_get_start_line(n) + (cmark_node_get_type(n) == CMARK_NODE_CODE_BLOCK &&
-                                               cmark_node_get_fenced(n, &length, &offset, &fence));
+    int row = cmark_node_get_start_line(n) + (cmark_node_get_type(n) == CMARK_NODE_CODE_BLOCK &&
+                                              cmark_node_get_fenced(n, &length, &offset, &fence));
     int room = std::max(limit() - indent, 1);
     while (from < text.size()) {
         size_t nl = text.find('\n', from);
         if (nl == std::string::npos) nl = text.size();
-        std::string raw = pc(text.substr(from, nl - from), n), expanded;
+        std::string raw = pc(text.substr(from, nl - from), row), expanded;
         for (char ch : raw) {
             if (ch == '\t')
                 expanded += std::string(8 - expanded.size() % 8, ' ');
@@ -307,110 +333,38 @@ void layout::verbatim(cmark_node *n, const std::string &text, int indent, std::o
                 expanded += ch == '\x03' ? ' ' : ch;
         }
         if ((int)expanded.size() > room)
-            c.report(file, line, "line of " + std::to_string(expanded.size() + rest.size() + indent) +
+            c.report(file, row, "line of " + std::to_string(expanded.size() + rest.size() + indent) +
                      " characters: continued on the next line, the viewer shows 255");
         do {
             lines.push_back(pad + expanded.substr(0, room));
             expanded = expanded.size() > (size_t)room ? expanded.substr(room) : "";
         } while (!expanded.empty());
         from = nl + 1;
-        line++;
+        row++;
     }
     emit(lines, gap);
 }
 
-void layout::table(cmark_node *n, std::optional<std::string> gap) {
-    int cols = cmark_gfm_extensions_get_table_columns(n);
-    uint8_t *aligns = cmark_gfm_extensions_get_table_alignments(n);
-    std::vector<std::vector<std::string>> rows;
-    std::vector<bool> header;
-    in_table = true;
-    for (cmark_node *r = cmark_node_first_child(n); r; r = cmark_node_next(r)) {
-        std::vector<std::string> cells;
-        for (cmark_node *cell = cmark_node_first_child(r); cell; cell = cmark_node_next(cell)) {
-            std::string text, plain;
-            inlines(cell, text, plain);
-            cells.push_back(text);
-        }
-        cells.resize(std::max(cols, 1));
-        rows.push_back(cells);
-        header.push_back(cmark_gfm_extensions_get_table_row_is_header(r));
-    }
-    in_table = false;
-    cols = std::max(cols, 1);
-    std::vector<int> natural(cols, 1), least(cols, 1);
-    for (auto &row : rows)
-        for (int i = 0; i < cols; i++) {
-            natural[i] = std::max(natural[i], mkhelp_width(row[i], c.link_widths));
-            for (const std::string &w : mkhelp_wrap(row[i], 1, 1 << 20, c.link_widths))
-                least[i] = std::max(least[i], mkhelp_width(w, c.link_widths));
-        }
-    // The columns as wide as their contents; narrowed (widest first) to
-    // fit the page, else the 255 columns the viewer keeps, words whole if
-    // they can be.
-    auto total = [&](const std::vector<int> &w) {
-        int t = 1;
-        for (int x : w) t += x + 3;
-        return t;
-    };
-    auto narrow = [&](std::vector<int> w, int target, bool keep_words) {
-        while (total(w) > target) {
-            int widest = -1;
-            for (int i = 0; i < cols; i++)
-                if (w[i] > (keep_words ? least[i] : 1) && (widest < 0 || w[i] > w[widest])) widest = i;
-            if (widest < 0) break;
-            w[widest]--;
-        }
-        return w;
-    };
-    std::vector<int> w = narrow(natural, width(), true);
-    if (total(w) > width()) w = narrow(natural, limit(), true);
-    if (total(w) > limit()) w = narrow(w, limit(), false);
-
-    auto rule = [&](const char *l, const char *m, const char *r) {
-        std::string s = l;
-        for (int i = 0; i < cols; i++) s += std::string(w[i] + 2, '\xC4') + (i + 1 < cols ? m : r);
-        return s;
-    };
-    std::vector<std::string> lines{rule("\xDA", "\xC2", "\xBF")};
-    for (size_t r = 0; r < rows.size(); r++) {
-        std::vector<std::vector<std::string>> cell_lines(cols);
-        size_t height = 1;
-        for (int i = 0; i < cols; i++) {
-            cell_lines[i] = mkhelp_wrap(rows[r][i], w[i], w[i], c.link_widths);
-            height = std::max(height, cell_lines[i].size());
-        }
-        for (size_t h = 0; h < height; h++) {
-            std::string s = "\xB3";
-            for (int i = 0; i < cols; i++) {
-                std::string text = h < cell_lines[i].size() ? cell_lines[i][h] : "";
-                std::replace(text.begin(), text.end(), '\x01', '\x05');   // links keep their room
-                int space = w[i] - mkhelp_width(text, c.link_widths);
-                char align = aligns ? (char)aligns[i] : 0;
-                int left = align == 'r' ? space : align == 'c' ? space / 2 : 0;
-                s += " " + std::string(left, ' ') + text + std::string(space - left, ' ') + " \xB3";
-            }
-            lines.push_back(s);
-        }
-        if (header[r] && r + 1 < rows.size()) lines.push_back(rule("\xC3", "\xC5", "\xB4"));
-    }
-    lines.push_back(rule("\xC0", "\xC1", "\xD9"));
-    emit(lines, gap);
-}
-
-}  // namespace
 
 void layout_document(conversion &c, int index, const std::string &text) {
     cmark_gfm_core_extensions_ensure_registered();
-    cmark_parser *p = cmark_parser_new(CMARK_OPT_DEFAULT);
-    for (const char *name : {"table", "strikethrough", "autolink", "tagfilter"})
+    cmark_parser *p = cmark_parser_new(CMARK_OPT_DEFAULT | CMARK_OPT_FOOTNOTES);
+    for (const char *name : {"table", "strikethrough", "autolink", "tagfilter", "tasklist"})
         if (cmark_syntax_extension *e = cmark_find_syntax_extension(name))
             cmark_parser_attach_syntax_extension(p, e);
     cmark_parser_feed(p, text.data(), text.size());
     cmark_node *root = cmark_parser_finish(p);
     layout l(c, index);
+    c.current = index;
     l.first = l.rest = std::string(MKHELP_MARGIN, ' ');
     l.children(root, std::nullopt, true);
+    // Anchors after the last block stand on it.
+    if (!l.pending.empty()) {
+        if (l.doc.chunks.empty()) l.emit({""}, std::nullopt);
+        for (int a : l.pending) l.doc.chunks.back().anchors.push_back(a);
+        l.pending.clear();
+    }
     cmark_node_free(root);
     cmark_parser_free(p);
+    c.report_missing(l.file);
 }

@@ -18,6 +18,12 @@ struct mkhelp_options {
     uint8_t close = '>';
 };
 
+// What ends every file mkhelp writes: after Ctrl-Z, which ends the text for
+// the viewer (and for TYPE), so no reader sees it; it tells mkhelp its own
+// files from an author's.
+constexpr char MKHELP_MARK[] = "\x1A" "Made by mkhelp: change the Markdown and run it again.\r\n";
+bool mkhelp_made(const std::string &bytes);
+
 struct mkhelp_file {
     std::string name;            // 8.3, upper case
     std::string bytes;           // code page 437, CR LF line ends
@@ -46,6 +52,11 @@ std::string mkhelp_stem(const std::string &path);
 // The name is added to taken.
 std::string mkhelp_name(const std::string &stem, std::set<std::string> &taken, int from = 1);
 
+// UTF-8 text in lower case as GitHub's anchors have it (Latin, Greek, Cyrillic).
+std::string mkhelp_lower(const std::string &utf8);
+// The name of part 2, 3 ... of a document: STEM#2.TXT, the stem cut to
+// make room.  No input's name has a '#', so no part looks like another input.
+std::string mkhelp_part_name(const std::string &stem, std::set<std::string> &taken, int part);
 // GitHub's anchor of a heading text (UTF-8), before duplicates are counted.
 std::string mkhelp_slug(const std::string &heading);
 
@@ -69,5 +80,8 @@ int mkhelp_width(const std::string &text, const std::vector<int> &link_widths = 
 
 // One output line with the marks that would pair into a link in text made
 // harmless: every open mark becomes a look-alike, and a close mark after it
-// the matching look-alike.  Returns the line unchanged otherwise.
-std::string mkhelp_guard_marks(const std::string &line, uint8_t open, uint8_t close);
+// the matching look-alike.  Returns the line unchanged otherwise.  With
+// carried, an open mark still waiting for its close mark at the end of one
+// line is carried to the next (a block's lines, so that a code span such as
+// <file name> wrapped over two lines shows both its look-alikes).
+std::string mkhelp_guard_marks(const std::string &line, uint8_t open, uint8_t close, bool *carried = nullptr);

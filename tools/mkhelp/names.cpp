@@ -66,6 +66,27 @@ std::string mkhelp_name(const std::string &stem, std::set<std::string> &taken, i
     }
 }
 
+std::string mkhelp_part_name(const std::string &stem, std::set<std::string> &taken, int part) {
+    for (int n = part;; n++) {
+        std::string digits = std::to_string(n);
+        std::string name = stem.substr(0, 7 - digits.size()) + "#" + digits + ".TXT";
+        if (taken.insert(name).second) return name;
+    }
+}
+
+std::string mkhelp_lower(const std::string &utf8) {
+    std::string out;
+    for (size_t pos = 0; pos < utf8.size();) {
+        long u = decode_utf8(utf8, pos);
+        if (u < 0) {
+            out += utf8[pos++];
+            continue;
+        }
+        append_utf8(out, lower((char32_t)u));
+    }
+    return out;
+}
+
 std::string mkhelp_slug(const std::string &heading) {
     std::string slug;
     for (size_t pos = 0; pos < heading.size();) {

@@ -2,6 +2,7 @@
 // that only real links use.
 #include "tools/mkhelp/mkhelp.h"
 #include "tools/common/cp437.h"
+#include <algorithm>
 
 namespace {
 
@@ -27,6 +28,42 @@ const equivalent equivalents[] = {
     {0x00A9, "(c)"}, {0x00AE, "(R)"}, {0x2122, "(TM)"}, {0x00D7, "x"},   {0x20AC, "EUR"},
     {0x2260, "!="},  {0x02C6, "^"},   {0x02DC, "~"},   {0x2044, "/"},    {0x2215, "/"},
 };
+
+// The letter without its marks (its Unicode decomposition's first
+// character) for the Latin letters the PC set lacks, from U+00C0 on; '?'
+// where there is none.  Two-letter ligatures are spelt out below.
+const char BASE_C0[] = "AAAAAA?CEEEEIIIIDNOOOOO?OUUUUY??aaaaaa?ceeeeiiiidnooooo?ouuuuy?y";
+const char BASE_100[] =
+    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIi??JjKkkLlLlLlLlLlNnNnNnnNnOoOoOo??RrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
+
+// What a character becomes when the PC has neither it nor an equivalent
+// above: its base letter, nothing for a mark or an invisible selector or
+// joiner, else null.
+const char *fallback(char32_t u) {
+    if (u >= 0x300 && u <= 0x36F) return "";                      // combining marks
+    if ((u >= 0xFE00 && u <= 0xFE0F) || (u >= 0xE0100 && u <= 0xE01EF) || (u >= 0xE0000 && u <= 0xE007F) ||
+        (u >= 0x200B && u <= 0x200F) || (u >= 0x2060 && u <= 0x2064) || u == 0x180E)
+        return "";                                                    // selectors, joiners, tags
+    static char one[2];
+    char base = 0;
+    if (u >= 0xC0 && u < 0x100) base = BASE_C0[u - 0xC0];
+    if (u >= 0x100 && u < 0x180) base = BASE_100[u - 0x100];
+    if (u == 0x218 || u == 0x21A) base = u == 0x218 ? 'S' : 'T';    // Romanian comma below
+    if (u == 0x219 || u == 0x21B) base = u == 0x219 ? 's' : 't';
+    if (base && base != '?') {
+        one[0] = base;
+        return one;
+    }
+    switch (u) {
+    case 0x132: return "IJ";
+    case 0x133: return "ij";
+    case 0x152: return "OE";
+    case 0x153: return "oe";
+    case 0xDE: return "Th";
+    case 0xFE: return "th";
+    }
+    return nullptr;
+}
 
 // The control-code glyphs that are safe on the page and on a printer.
 bool safe_control(int byte) { return byte == 0x14 || byte == 0x15; }   // paragraph and section signs
@@ -86,8 +123,11 @@ std::string mkhelp_pc_text(const std::string &utf8, std::vector<char32_t> &missi
             continue;
         }
         int b = unicode_to_cp437((char32_t)u);
+        const char *base = fallback((char32_t)u);
         if (b >= 0x20 || (b > 0 && safe_control(b))) {
             out += (char)b;
+        } else if (base) {
+            out += base;
         } else {
             out += '?';
             missing.push_back((char32_t)u);
@@ -103,6 +143,7 @@ int mkhelp_width(const std::string &text, const std::vector<int> &link_widths) {
 std::vector<std::string> mkhelp_wrap(const std::string &text, int width, int limit,
                                      const std::vector<int> &link_widths) {
     std::vector<std::string> lines;
+    limit = std::max(limit, 1);     // else no piece of a long word would ever fit
     std::string cur;
     int cur_w = 0;
     bool open_line = false;     // cur is a line begun (it may be empty after a break)
@@ -157,11 +198,11 @@ std::vector<std::string> mkhelp_wrap(const std::string &text, int width, int lim
     return lines;
 }
 
-std::string mkhelp_guard_marks(const std::string &line, uint8_t open, uint8_t close) {
+std::string mkhelp_guard_marks(const std::string &line, uint8_t open, uint8_t close, bool *carried) {
     static const uint8_t opens[] = {0xAE, '<', '('}, closes[] = {0xAF, '>', ')'};
     uint8_t look_open = pick(opens, open, close), look_close = pick(closes, open, close);
     std::string out = line;
-    bool pending = false;
+    bool none = false, &pending = carried ? *carried : none;
     for (char &c : out) {
         if ((uint8_t)c == open) {
             c = (char)look_open;
