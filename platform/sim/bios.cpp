@@ -18,8 +18,11 @@ static std::vector<timed_key> scheduled;      // sim_key_at, in order of time
 static long empty_polls;                      // consecutive 16h polls without a key
 constexpr long POLL_GUARD = 2000000;
 
-// BIOS data area: keyboard buffer 40:1E-40:3D, head 40:1A, tail 40:1C.
+// BIOS data area: keyboard buffer 40:1E-40:3D, head 40:1A, tail 40:1C.  Its
+// bounds are the words at 40:80 and 40:82, which a keyboard utility may point
+// at another area of the segment; the BIOS goes by them.
 constexpr uint16_t KB_HEAD = 0x1A, KB_TAIL = 0x1C, KB_START = 0x1E, KB_END = 0x3E;
+constexpr uint16_t KB_BOUND_START = 0x80, KB_BOUND_END = 0x82;
 // Cursor of page n at 40:50 + 2n (row high, column low); page 0's is
 // sim_cursor_row and sim_cursor_col.
 constexpr uint16_t BDA_CURSORS = 0x50;
@@ -37,8 +40,8 @@ void sim_reset_bios() {
     empty_polls = 0;
     poke_word(BDA_SEG, KB_HEAD, KB_START);
     poke_word(BDA_SEG, KB_TAIL, KB_START);
-    poke_word(BDA_SEG, 0x80, KB_START);
-    poke_word(BDA_SEG, 0x82, KB_END);
+    poke_word(BDA_SEG, KB_BOUND_START, KB_START);
+    poke_word(BDA_SEG, KB_BOUND_END, KB_END);
     poke_byte(BDA_SEG, BDA_CGA_MODE, 0x29);  // 80 x 25 colour text, as the BIOS set it
     static uint8_t blank[0x10000];                      // both adapters: a clear screen
     if (!blank[0])
@@ -47,7 +50,9 @@ void sim_reset_bios() {
 }
 
 // ---------------------------------------------------------------- key buffer
-static uint16_t next_slot(uint16_t p) { return p + 2 >= KB_END ? KB_START : (uint16_t)(p + 2); }
+static uint16_t next_slot(uint16_t p) {
+    return p + 2 >= peek_word(BDA_SEG, KB_BOUND_END) ? peek_word(BDA_SEG, KB_BOUND_START) : (uint16_t)(p + 2);
+}
 
 static bool buffer_put(uint16_t ax) {        // false: full, the BIOS drops the key
     uint16_t tail = peek_word(BDA_SEG, KB_TAIL);
