@@ -195,8 +195,11 @@ const uint8_t hookable[] = {0x08, 0x09, 0x1C, 0x28, 0x10, 0x13};
 // Calls that DOS may fail.  Not among them: 19h and 0Eh on a drive that
 // exists, which have no failure in DOS, and 3Eh, whose failure the simulated
 // PC answers by keeping the file open, which nothing a popup does could free.
-const sim_op failing[] = {sim_op::open, sim_op::read, sim_op::write, sim_op::get_cwd, sim_op::chdir, sim_op::ioctl};
+// 47h fails plainly only for a drive that does not exist (none here), but a
+// drive that is not ready may raise a critical error in it.
+const sim_op failing[] = {sim_op::open, sim_op::read, sim_op::write, sim_op::chdir, sim_op::ioctl, sim_op::get_cwd};
 constexpr int FAILING = sizeof failing / sizeof failing[0];
+constexpr int PLAIN_FAILING = FAILING - 1;       // all but 47h
 const uint8_t modes[] = {3, 7, 0x13, 1};
 
 // An action that may start a popup: the program's state is the same after
@@ -271,7 +274,7 @@ void program_action(uint8_t op) {
         break;
     case 19:                                        // the nth next such call fails, or raises "not ready"
         if (a & 0x80) sim_crit(failing[a % FAILING], 1 + (a >> 3) % 8, 0x0002, 0x0002, 0x0000);
-        else sim_fail(failing[a % FAILING], 1 + (a >> 3) % 8);
+        else sim_fail(failing[a % PLAIN_FAILING], 1 + (a >> 3) % 8);
         break;
     case 20:
         switch (a % 6) {
