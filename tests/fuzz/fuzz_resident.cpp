@@ -208,7 +208,13 @@ void guarded(void (*act)(uint8_t), uint8_t arg) {
     resstate::program was = resstate::observe();
     bool was_removed = removed();
     int chdir_faults = sim_faults_armed(sim_op::chdir);
+    size_t ports = sim_ports.size();
     act(arg);
+    for (int i = 0; i < 4; i++) sim_tick();        // a tone started ends
+    if (resstate::CHECK_NOTE_LEFT_ALONE && was.speaker)
+        for (size_t i = ports; i < sim_ports.size(); i++)
+            check(!(sim_ports[i].out && (sim_ports[i].port == 0x42 || sim_ports[i].port == 0x43)),
+                  "timer channel 2 reprogrammed under the program's note");
     // A drive whose directory DOS refuses to change back keeps the popup's.
     if (sim_faults_armed(sim_op::chdir) < chdir_faults) {
         was.dir_c = sim_drive_dir('C');
@@ -231,7 +237,7 @@ void guarded(void (*act)(uint8_t), uint8_t arg) {
 
 void program_action(uint8_t op) {
     uint8_t a = in.next();
-    switch (op % 22) {
+    switch (op % 23) {
     case 0: case 1: hot_key_press(); break;
     case 2: guarded([](uint8_t n) { for (int i = 0; i <= n % 4; i++) sim_tick(); }, a); break;
     case 3: guarded([](uint8_t n) { for (int i = 0; i <= n % 40; i++) sim_tick(); }, a); break;
@@ -263,9 +269,15 @@ void program_action(uint8_t op) {
     }
     case 13: if (sim_key_count() + 1 < 4) sim_key((uint16_t)(0x1E00 | ('a' + a % 26))); break;
     case 14: if (sim_key_count()) bios_read_key(); break;
-    case 15:                                        // another program hooks in (a few: the chain has an end)
-        if (++taken <= 8) sim_take_vector(hookable[a % 6]);
+    case 15: {                                      // another program hooks in (a few: the chain has an end)
+        if (++taken > 8) break;
+        uint8_t num = hookable[a % 6];
+        // Some enable interrupts inside, and a tick comes meanwhile (not in
+        // the timer's own chain, which would call itself for ever).
+        if ((a & 0x80) && num != 0x08 && num != 0x1C) sim_take_vector(num, [] { sim_tick(); });
+        else sim_take_vector(num);
         break;
+    }
     case 16: sim_last_error = dos_error{(uint16_t)(a % 90), (uint16_t)(a << 4), (uint16_t)(a << 8), 0, 0, a, 0, (uint16_t)(a * 7), 0, 0, 0}; break;
     case 17: poke_byte(BDA_SEG, BDA_BREAK, (uint8_t)(a & 0x80)); dos_set_break(a & 1); break;
     case 18:
@@ -283,6 +295,16 @@ void program_action(uint8_t op) {
         case 2: sim_dos_code(a & 8); break;
         case 3: sim_dos_stack(a & 8); break;
         default: sim_irq_stacks(a & 8); break;
+        }
+        break;
+    case 21:                                        // the program starts or ends a note on the speaker
+        if (a & 1) {
+            port_out(0x43, 0xB6);
+            port_out(0x42, a);
+            port_out(0x42, 0x13);
+            port_out(0x61, (uint8_t)(port_in(0x61) | 3));
+        } else {
+            port_out(0x61, (uint8_t)(port_in(0x61) & ~3));
         }
         break;
     default:                                        // the program writes to its screen and moves the cursor

@@ -16,6 +16,9 @@ constexpr bool CHECK_MOVED_KEY_BUFFER = false;
 // The viewer shown in mode 7 on a colour adapter (in B000h, where that mode
 // shows): it is drawn where the BIOS said at start-up.
 constexpr bool CHECK_VIEWER_IN_MODE_7_ON_COLOUR = false;
+// Timer channel 2 left alone while the program holds a note (port 61h bit
+// 0 or 1 set): the tone retunes it.
+constexpr bool CHECK_NOTE_LEFT_ALONE = false;
 
 constexpr uint16_t KB_BOUND_START = 0x80, KB_BOUND_END = 0x82;
 
@@ -49,6 +52,7 @@ struct program {
     far_ptr dta;
     uint16_t psp;
     std::vector<uint8_t> vectors;
+    uint8_t speaker;                     // port 61h bits 0-1: timer 2 gate, speaker
 };
 
 inline program observe() {
@@ -70,6 +74,7 @@ inline program observe() {
     s.dta = sim_dta();
     s.psp = sim_current_psp();
     s.vectors.assign(sim_mem, sim_mem + 0x400);
+    s.speaker = port_in(0x61) & 3;
     return s;
 }
 
@@ -108,6 +113,7 @@ inline std::string difference(const program &was, const program &now, bool error
     if (!same_far(now.dta, was.dta)) return "DTA changed";
     if (now.psp != was.psp) return "current PSP changed";
     if (now.vectors != was.vectors) return "interrupt vectors changed";
+    if (now.speaker != was.speaker) return "the speaker left otherwise than found";
     return "";
 }
 
