@@ -133,7 +133,8 @@ enum class started { resident, refused };
 
 // Byte 0: bit 0 a keyboard handler before ours, bits 1-2 a copy already
 // resident (none, low, after ours, high), bit 3 that copy asleep, bit 4 the
-// start's first open fails, bit 5 DOS 3.0, bit 6 two PSP slots in DOS.
+// start's first open fails, bit 5 DOS 3.0, bit 6 two PSP slots in DOS,
+// bit 7 the start's first read fails.
 started start(uint8_t setup) {
     if (setup & 0x01) sim_take_vector(0x09);
     if (setup & 0x20) sim_dos_major = 3;
@@ -145,6 +146,7 @@ started start(uint8_t setup) {
     case 3: copy = sim_add_copy_high(config_record, (setup >> 3) & 1); break;
     }
     if (setup & 0x10) sim_fail(sim_op::open, 1);
+    if (setup & 0x80) sim_fail(sim_op::read, 1);
     std::vector<uint8_t> vectors(sim_mem, sim_mem + 0x400);
     sim_end end = sim_run(startup_sequence);
     sim_clear_faults();
