@@ -79,6 +79,7 @@ int snap_copies;
 long polls;
 int viewer_waits;
 int taken;                                          // vectors other programs took
+uint8_t note;                                       // port 61h bits 0-1 as the program set them
 
 constexpr uint8_t CTRL = 0x04, BACKSPACE = 0x0E;
 const uint16_t viewer_keys[] = {
@@ -212,8 +213,17 @@ void guarded(void (*act)(uint8_t), uint8_t arg) {
     int chdir_faults = sim_faults_armed(sim_op::chdir);
     size_t ports = sim_ports.size();
     act(arg);
-    for (int i = 0; i < 4; i++) sim_tick();        // a tone started ends
-    if (resstate::CHECK_NOTE_LEFT_ALONE && was.speaker)
+    // A tone started ends within three ticks (a request may yet be dropped
+    // with one in the ticks given it to end).
+    for (bool toned = true; toned;) {
+        size_t mark = sim_ports.size();
+        for (int i = 0; i < 4; i++) sim_tick();
+        toned = false;
+        for (size_t i = mark; i < sim_ports.size(); i++) toned |= sim_ports[i].out && sim_ports[i].port == 0x43;
+    }
+    // The speaker as the program set it (a tone may sound as the action starts).
+    was.speaker = note;
+    if (resstate::CHECK_NOTE_LEFT_ALONE && note)
         for (size_t i = ports; i < sim_ports.size(); i++)
             check(!(sim_ports[i].out && (sim_ports[i].port == 0x42 || sim_ports[i].port == 0x43)),
                   "timer channel 2 reprogrammed under the program's note");
@@ -305,8 +315,10 @@ void program_action(uint8_t op) {
             port_out(0x42, a);
             port_out(0x42, 0x13);
             port_out(0x61, (uint8_t)(port_in(0x61) | 3));
+            note = 3;
         } else {
             port_out(0x61, (uint8_t)(port_in(0x61) & ~3));
+            note = 0;
         }
         break;
     default:                                        // the program writes to its screen and moves the cursor
@@ -334,6 +346,7 @@ int fuzz_resident(const uint8_t *data, size_t size) {
     polls = 0;
     viewer_waits = 0;
     taken = 0;
+    note = 0;
     sim_idle_hook = viewer_hook;
     if (start(in.next()) == started::resident) {
         run_app();
