@@ -80,6 +80,7 @@ long polls;
 int viewer_waits;
 int taken;                                          // vectors other programs took
 uint8_t note;                                       // port 61h bits 0-1 as the program set them
+bool note_during_tone;                              // ...while a tone of ours sounded
 
 constexpr uint8_t CTRL = 0x04, BACKSPACE = 0x0E;
 const uint16_t viewer_keys[] = {
@@ -223,6 +224,7 @@ void guarded(void (*act)(uint8_t), uint8_t arg) {
     }
     // The speaker as the program set it (a tone may sound as the action starts).
     was.speaker = note;
+    if (note_during_tone && !resstate::CHECK_NOTE_CHANGED_DURING_TONE) was.speaker = resstate::observe().speaker;
     if (resstate::CHECK_NOTE_LEFT_ALONE && note)
         for (size_t i = ports; i < sim_ports.size(); i++)
             check(!(sim_ports[i].out && (sim_ports[i].port == 0x42 || sim_ports[i].port == 0x43)),
@@ -310,6 +312,7 @@ void program_action(uint8_t op) {
         }
         break;
     case 21:                                        // the program starts or ends a note on the speaker
+        note_during_tone = (port_in(0x61) & 3) != note;
         if (a & 1) {
             port_out(0x43, 0xB6);
             port_out(0x42, a);
@@ -347,6 +350,7 @@ int fuzz_resident(const uint8_t *data, size_t size) {
     viewer_waits = 0;
     taken = 0;
     note = 0;
+    note_during_tone = false;
     sim_idle_hook = viewer_hook;
     if (start(in.next()) == started::resident) {
         run_app();

@@ -19,6 +19,9 @@ constexpr bool CHECK_VIEWER_IN_MODE_7_ON_COLOUR = false;
 // Timer channel 2 left alone while the program holds a note (port 61h bit
 // 0 or 1 set): the tone retunes it.
 constexpr bool CHECK_NOTE_LEFT_ALONE = false;
+// A note the program starts or ends while a tone of ours sounds: the tone's
+// end sets port 61h back to what it found when it began.
+constexpr bool CHECK_NOTE_CHANGED_DURING_TONE = false;
 
 constexpr uint16_t KB_BOUND_START = 0x80, KB_BOUND_END = 0x82;
 
