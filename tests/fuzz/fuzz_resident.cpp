@@ -80,7 +80,8 @@ long polls;
 int viewer_waits;
 int taken;                                          // vectors other programs took
 uint8_t note;                                       // port 61h bits 0-1 as the program set them
-bool note_during_tone;                              // ...while a tone of ours sounded
+bool note_during_tone;                              // ...while a tone of ours may have sounded
+size_t quiet_mark;                                  // sim_ports when no tone of ours could sound
 
 constexpr uint8_t CTRL = 0x04, BACKSPACE = 0x0E;
 const uint16_t viewer_keys[] = {
@@ -246,6 +247,8 @@ void guarded(void (*act)(uint8_t), uint8_t arg) {
         }
     std::string diff = resstate::difference(was, resstate::observe(), has_error_calls);
     check(diff.empty(), diff.c_str());
+    note_during_tone = false;                       // every tone has ended
+    quiet_mark = sim_ports.size();
     check(sim_open_handles() == 0, "a popup left a file open");
 }
 
@@ -312,7 +315,8 @@ void program_action(uint8_t op) {
         }
         break;
     case 21:                                        // the program starts or ends a note on the speaker
-        note_during_tone = (port_in(0x61) & 3) != note;
+        for (size_t i = quiet_mark; i < sim_ports.size(); i++)
+            note_during_tone |= sim_ports[i].out && sim_ports[i].port == 0x43;
         if (a & 1) {
             port_out(0x43, 0xB6);
             port_out(0x42, a);
@@ -323,6 +327,7 @@ void program_action(uint8_t op) {
             port_out(0x61, (uint8_t)(port_in(0x61) & ~3));
             note = 0;
         }
+        quiet_mark = sim_ports.size();
         break;
     default:                                        // the program writes to its screen and moves the cursor
         sim_mem[0xB8000 + (a * 37u) % 0x8000] = a;
@@ -351,6 +356,7 @@ int fuzz_resident(const uint8_t *data, size_t size) {
     taken = 0;
     note = 0;
     note_during_tone = false;
+    quiet_mark = 0;
     sim_idle_hook = viewer_hook;
     if (start(in.next()) == started::resident) {
         run_app();
