@@ -225,7 +225,8 @@ void guarded(void (*act)(uint8_t), uint8_t arg) {
     }
     // The speaker as the program set it (a tone may sound as the action starts).
     was.speaker = note;
-    if (note_during_tone && !resstate::CHECK_NOTE_CHANGED_DURING_TONE) was.speaker = resstate::observe().speaker;
+    if (note_during_tone && !resstate::CHECK_NOTE_CHANGED_DURING_TONE)
+        note = was.speaker = resstate::observe().speaker;   // and the program goes on with that
     if (resstate::CHECK_NOTE_LEFT_ALONE && note)
         for (size_t i = ports; i < sim_ports.size(); i++)
             check(!(sim_ports[i].out && (sim_ports[i].port == 0x42 || sim_ports[i].port == 0x43)),
