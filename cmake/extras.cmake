@@ -7,7 +7,7 @@
 if(TARGET test_fuzz_regressions)
   target_sources(test_fuzz_regressions PRIVATE
     tests/fuzz/common.cpp tests/fuzz/fuzz_document.cpp tests/fuzz/fuzz_screen.cpp
-    tests/fuzz/fuzz_keys.cpp tests/fuzz/fuzz_capture.cpp tests/fuzz/fuzz_helpcheck.cpp
+    tests/fuzz/fuzz_keys.cpp tests/fuzz/fuzz_resident.cpp tests/fuzz/fuzz_capture.cpp tests/fuzz/fuzz_helpcheck.cpp
     tests/fuzz/fuzz_mkscreen.cpp tests/fuzz/mkscreen_entry.cpp tests/fuzz/fuzz_termkeys.cpp
     tools/helpcheck/check.cpp tools/helpcheck/hostpath.cpp tools/term/keys.cpp)
   target_link_libraries(test_fuzz_regressions pophelp_tools_common)
@@ -29,8 +29,8 @@ add_test(NAME test_fuzz_popcfg COMMAND test_fuzz_popcfg)
 set_tests_properties(test_fuzz_popcfg PROPERTIES ENVIRONMENT "POPHELP_SOURCE=${CMAKE_SOURCE_DIR}")
 
 # The short runs.  fuzz_build compiles the targets with clang (skipped when
-# clang++ is missing); then fuzz_document, fuzz_screen and fuzz_keys run
-# about 20 s each, side by side with the other tests, and fuzz_tools the
+# clang++ is missing); then fuzz_document, fuzz_screen, fuzz_keys and
+# fuzz_resident run about 20 s each, side by side with the other tests, and fuzz_tools the
 # six others one after another, 3 s each (one core, about 25 s).
 set(FUZZ_DIR ${CMAKE_BINARY_DIR}/fuzz)
 set(FUZZ_ENV "")
@@ -40,7 +40,7 @@ endif()
 add_test(NAME fuzz_build COMMAND sh ${CMAKE_SOURCE_DIR}/tests/fuzz/build.sh ${FUZZ_DIR})
 set_tests_properties(fuzz_build PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900
   ENVIRONMENT "${FUZZ_ENV}" FIXTURES_SETUP fuzz_targets)
-foreach(t document screen keys)
+foreach(t document screen keys resident)
   add_test(NAME fuzz_${t} COMMAND sh ${CMAKE_SOURCE_DIR}/tests/fuzz/run.sh 20 ${FUZZ_DIR} ${t})
   set_tests_properties(fuzz_${t} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
     FIXTURES_REQUIRED fuzz_targets)

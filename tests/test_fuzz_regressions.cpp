@@ -37,6 +37,10 @@ TEST(fuzz_replay, key_sequences_end_on_esc_with_the_page_shown) {
     EXPECT_GT(replay("keys", fuzz_keys), 0) << "no seeds found under " << source_dir();
 }
 
+TEST(fuzz_replay, resident_popups_leave_the_program_as_it_was) {
+    EXPECT_GT(replay("resident", fuzz_resident), 0) << "no seeds found under " << source_dir();
+}
+
 TEST(fuzz_replay, captured_screens_become_noname_and_come_back) {
     EXPECT_GT(replay("capture", fuzz_capture), 0) << "no seeds found under " << source_dir();
 }
@@ -61,11 +65,13 @@ TEST(fuzz_replay, markdown_becomes_a_help_set_helpcheck_passes) {
 #endif
 
 // The empty input of each target: an empty document, a blank page, no keys,
-// a blank application screen, no help set, an empty description, no bytes.
+// a plain start-up, a blank application screen, no help set, an empty
+// description, no bytes.
 TEST(fuzz_replay, empty_inputs) {
     EXPECT_EQ(fuzz_document(nullptr, 0), 0);
     EXPECT_EQ(fuzz_screen(nullptr, 0), 0);
     EXPECT_EQ(fuzz_keys(nullptr, 0), 0);
+    EXPECT_EQ(fuzz_resident(nullptr, 0), 0);
     EXPECT_EQ(fuzz_capture(nullptr, 0), 0);
     EXPECT_EQ(fuzz_helpcheck(nullptr, 0), 0);
     EXPECT_EQ(fuzz_mkscreen(nullptr, 0), 0);

@@ -22,6 +22,11 @@ void sim_reset_faults() {
     sim_dos_prompt_hook = nullptr;
 }
 void sim_clear_faults() { faults.clear(); }
+int sim_faults_armed(sim_op op) {
+    int n = 0;
+    for (const fault &f : faults) n += f.op == op;
+    return n;
+}
 
 static void arm(const fault &f) {
     if (f.countdown < 1) sim_fatal("a fault needs nth >= 1");

@@ -86,6 +86,7 @@ void sim_short_write(int nth, uint16_t written);   // the nth next 40h writes on
 void sim_crit(sim_op op, int nth, uint16_t ax, uint16_t di, uint16_t dev_attr);
 extern int sim_dos_crit_prompts;           // critical errors that reached DOS's own handler
 void sim_clear_faults();
+int sim_faults_armed(sim_op op);           // faults of op armed and not yet hit
 
 // ---------------------------------------------------------------- keyboard and clock
 void sim_key(uint16_t ax);                 // a key into the BIOS buffer: scan << 8 | character

@@ -11,6 +11,7 @@
 int fuzz_document(const uint8_t *data, size_t size);
 int fuzz_screen(const uint8_t *data, size_t size);
 int fuzz_keys(const uint8_t *data, size_t size);
+int fuzz_resident(const uint8_t *data, size_t size);
 int fuzz_capture(const uint8_t *data, size_t size);
 int fuzz_helpcheck(const uint8_t *data, size_t size);
 int fuzz_mkscreen(const uint8_t *data, size_t size);

@@ -5,7 +5,7 @@
 # case of tests/test_fuzz_regressions.cpp.
 # Usage: run.sh [SECONDS] [DIR] [TARGET...]; exits 77 (skipped) without
 # clang++.  Without TARGET it builds and runs them all; with TARGETs
-# (document, screen, keys, capture, popcfg, helpcheck, mkscreen, termkeys,
+# (document, screen, keys, resident, capture, popcfg, helpcheck, mkscreen, termkeys,
 # mkhelp)
 # it runs those from the build already in DIR, so several runs can go at
 # once after one build.sh.
@@ -14,7 +14,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 secs=${1:-${FUZZ_SECONDS:-300}}
 out=${2:-$here/../../build/fuzz}
 if [ $# -le 2 ]; then
-    set -- document screen keys capture popcfg helpcheck mkscreen termkeys mkhelp
+    set -- document screen keys resident capture popcfg helpcheck mkscreen termkeys mkhelp
     sh "$here/build.sh" "$out" || exit $?
 else
     shift 2
