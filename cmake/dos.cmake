@@ -79,6 +79,10 @@ foreach(src ${DOS_TEST_PROGRAMS})
 endforeach()
 
 find_program(DOSBOX dosbox)
+# What one DOSBox test takes of the machine: DOSBox emulates at full speed on
+# one core, and its X server with the harness's screenshot reading takes
+# most of another.  CTest runs only as many at once as `-j` has room for.
+set(DOSBOX_PROCESSORS 2)
 find_package(Python3 COMPONENTS Interpreter)
 set(DOS_TEST_ENV "POPHELP_SOURCE=${CMAKE_SOURCE_DIR};POPHELP_BUILD=${CMAKE_BINARY_DIR};POPHELP_DOS=${DOS_DIR}")
 
@@ -112,7 +116,7 @@ endfunction()
 # a time limit of its own that fits its test, and a test that hits it fails
 # naming that limit.
 if(DOSBOX AND Python3_FOUND)
-  dos_python_tests(dosbox PROPERTIES TIMEOUT 900)
+  dos_python_tests(dosbox PROPERTIES TIMEOUT 900 PROCESSORS ${DOSBOX_PROCESSORS})
   # The scenario on a help set made by mkhelp is skipped without mkhelp.
   set_tests_properties(dosbox_scen_mkhelp PROPERTIES SKIP_RETURN_CODE 77)
 endif()

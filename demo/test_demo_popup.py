@@ -13,6 +13,7 @@ import unittest
 SOURCE = os.environ.get("POPHELP_SOURCE", os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 sys.path.insert(0, os.path.join(SOURCE, "tests", "dosbox"))
 import screen  # noqa: E402
+from pace import Deadline  # noqa: E402
 from dosbox import dos_program  # noqa: E402
 
 KEYS_ROW_TEXT = "Esc: quit"
@@ -31,13 +32,13 @@ def keep_picture(s, path):
     """Writes the window to path as a PNG when its pixels differ from what
     path holds; a frame is taken once two shots in a row agree, so no
     half-drawn one goes into the README.  Returns whether it wrote."""
-    end, shot = time.time() + 10, s.shot()
+    end, shot = Deadline(10), s.shot()
     while True:
         time.sleep(0.2)
         again = s.shot()
         if again == shot:
             break
-        if time.time() > end:
+        if end.passed():
             raise AssertionError("the window did not hold still for a picture")
         shot = again
     new = pixels("xwd:-", shot)
