@@ -79,10 +79,12 @@ foreach(src ${DOS_TEST_PROGRAMS})
 endforeach()
 
 find_program(DOSBOX dosbox)
-# What one DOSBox test takes of the machine: DOSBox emulates at full speed on
-# one core, and its X server with the harness's screenshot reading takes
-# most of another.  CTest runs only as many at once as `-j` has room for.
-set(DOSBOX_PROCESSORS 2)
+# What one DOSBox test takes of the machine: DOSBox emulates at full speed
+# (cycles=max) on one core, its X server and the harness's screenshot reading
+# add a few per cent (measured: 95 s of processor time over 91 s of two
+# tests).  So CTest's -j, the number of cores by default, is the number of
+# DOSBox instances a run keeps going at once.
+set(DOSBOX_PROCESSORS 1)
 find_package(Python3 COMPONENTS Interpreter)
 set(DOS_TEST_ENV "POPHELP_SOURCE=${CMAKE_SOURCE_DIR};POPHELP_BUILD=${CMAKE_BINARY_DIR};POPHELP_DOS=${DOS_DIR}")
 
