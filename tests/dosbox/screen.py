@@ -456,9 +456,10 @@ class Interactive:
         if self.struck:
             raise SessionEnded("DOSBox was ended by the session's time limit of %s "
                                "(a limit that does not fit the test, or DOSBox stuck)" % self.struck)
-        if not self.paced and ran >= self.limit - 1:
-            raise SessionEnded("DOSBox was ended by the session's time limit of %d s "
-                               "(a limit that does not fit the test, or DOSBox stuck)" % self.limit)
+        wall = self.limit * BACKSTOP if self.paced else self.limit
+        if ran >= wall - 1:
+            raise SessionEnded("DOSBox was ended by the session's wall-clock limit of %d s "
+                               "(a limit that does not fit the test, or DOSBox stuck)" % wall)
         raise SessionEnded("DOSBox ended by itself after %.0f s of its %d s limit" % (ran, self.limit))
 
     def save(self):
