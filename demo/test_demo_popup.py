@@ -70,8 +70,13 @@ class DemoPopup(unittest.TestCase):
         s.wait_text(KEYS_ROW_TEXT, timeout=20)
         s.type("Ann Smith")
         s.keys("Tab")
-        card = s.wait_text("<DEMSTRT.TXT>")
+        # A loaded DOSBox takes the keys late: the card once it shows the
+        # name, and again until a read sees the cursor (in the next field).
+        card = s.wait_text("Ann Smith")
         self.assertIn("Ann Smith", card.text(5))
+        end = Deadline(15)
+        while card.cursor != (7, 20) and not end.passed():
+            card = s.screen_with_cursor()
         self.assertEqual(card.cursor, (7, 20))
 
         s.keys("ctrl+BackSpace")
