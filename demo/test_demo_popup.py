@@ -68,7 +68,7 @@ class DemoPopup(unittest.TestCase):
     def test_hot_key_in_a_field_opens_its_topic_and_esc_restores_the_card(self):
         s = self.session()
         s.wait_text(KEYS_ROW_TEXT, timeout=20)
-        s.type("Ann Smith")
+        s.type_echoed("Ann Smith", screen.load_glyphs())
         s.keys("Tab")
         # A loaded DOSBox takes the keys late: the card once it shows the
         # name, and again until a read sees the cursor (in the next field).

@@ -292,6 +292,35 @@ def merge_shots(glyphs, shots):
     return screen
 
 
+# ---------------------------------------------------------------- keys
+KEY_NAMES = {" ": "space", "\r": "Return", "\n": "Return", "\t": "Tab", "!": "exclam",
+             '"': "quotedbl", "#": "numbersign", "$": "dollar", "%": "percent",
+             "&": "ampersand", "'": "apostrophe", "(": "parenleft", ")": "parenright",
+             "*": "asterisk", "+": "plus", ",": "comma", "-": "minus", ".": "period",
+             "/": "slash", ":": "colon", ";": "semicolon", "<": "less", "=": "equal",
+             ">": "greater", "?": "question", "@": "at", "[": "bracketleft",
+             "\\": "backslash", "]": "bracketright", "^": "asciicircum", "_": "underscore",
+             "`": "grave", "{": "braceleft", "|": "bar", "}": "braceright", "~": "asciitilde"}
+
+
+def key_name(ch):
+    """xdotool's name of the key that types ch."""
+    if ch.isascii() and ch.isalnum():
+        return ch
+    return KEY_NAMES[ch]
+
+
+def key_groups(text, size=5):
+    """(start, end) of text's groups for type_echoed: at most size characters,
+    a new group at a character that repeats the one before."""
+    groups, start = [], 0
+    for i in range(1, len(text) + 1):
+        if i == len(text) or i - start == size or text[i] == text[i - 1]:
+            groups.append((start, i))
+            start = i
+    return groups
+
+
 # ---------------------------------------------------------------- processes
 def wait_until(what, fn, timeout, step=0.05):
     """fn()'s first true value; timeout counts the time DOSBox had (pace.py)."""
@@ -387,7 +416,8 @@ class Interactive:
         r, w = os.pipe()
         xvfb = subprocess.Popen(
             ["timeout", "-k", "2", str(wall + 10), "Xvfb", "-displayfd", str(w),
-             "-screen", "0", "800x600x24", "-nolisten", "tcp", "-noreset"],
+             "-screen", "0", "800x600x24", "-nolisten", "tcp", "-noreset",
+             "-r"],                      # no autorepeat of a key held down,
             pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             stdin=subprocess.DEVNULL, start_new_session=True)
         os.close(w)
@@ -480,17 +510,28 @@ class Interactive:
         s.started = st.get("started")
         return s
 
-    # Input.
+    # Input.  DOSBox repeats a key held for half a second of its own time,
+    # so a key goes down and up in one go (xdotool's --delay 0): a pause
+    # between the two would be a hold as long as the machine keeps xdotool
+    # waiting.  The pauses go between keys instead.
+    def stroke(self, name):
+        """One key down and up at once, an xdotool name ("ctrl+BackSpace")."""
+        self.x("key", "--delay", "0", name)
+
     def keys(self, *names, delay=60):
         """Real key presses, xdotool names: "ctrl+BackSpace", "Escape", "alt+s", "F1"."""
         wait_until("focus on the DOSBox window", self._focus, 15, step=0.1)
         for name in names:
-            self.x("key", "--delay", str(delay), name)
+            self.stroke(name)
             time.sleep(delay / 1000.0)
 
     def type(self, text, delay=60):
+        """Types text (US keyboard; CR or LF is Return), delay ms between keys."""
         wait_until("focus on the DOSBox window", self._focus, 15, step=0.1)
-        self.x("type", "--delay", str(delay), "--", text)
+        argv = []
+        for ch in text:
+            argv += ["key", "--delay", "0", key_name(ch), "sleep", "%.3f" % (delay / 1000.0)]
+        self.x(*argv)
 
     def press(self, name, timeout=20, resend_after=None):
         """One key, returning once the window shows something else than
@@ -501,7 +542,7 @@ class Interactive:
         after a beep, during which the viewer drops keys)."""
         wait_until("focus on the DOSBox window", self._focus, 15, step=0.1)
         before = self.shot()
-        self.x("key", name)
+        self.stroke(name)
         end = Deadline(timeout)
         resend = Deadline(resend_after) if resend_after is not None else None
         while self.shot() == before:
@@ -509,7 +550,7 @@ class Interactive:
                 self.check_alive()
                 raise AssertionError("%s changed nothing on the screen in %s" % (name, end.describe()))
             if resend is not None and resend.passed():
-                self.x("key", name)
+                self.stroke(name)
                 resend = None
             time.sleep(0.02)
 
@@ -526,14 +567,17 @@ class Interactive:
         """Types at the DOS prompt a few characters at a time, each group once
         the shell has echoed the one before (one more row shows the text typed
         so far): the BIOS buffer holds only 15 keys, and a stalled DOSBox
-        would get a whole line at once."""
+        would get a whole line at once.  A character that repeats the one
+        before starts a group: the display's client library takes the same
+        key up and down again within 2 ms for the X server's autorepeat, and
+        drops both."""
         before = self.texts(glyphs)
 
         def echoed(want):
             return sum(t.count(want) for t in self.texts(glyphs)) > sum(t.count(want) for t in before)
-        for i in range(0, len(text), 5):
-            want = text[:i + 5].rstrip()
-            self.type(text[i:i + 5])
+        for start, end in key_groups(text):
+            want = text[:end].rstrip()
+            self.type(text[start:end])
             try:
                 wait_until("%r echoed at the prompt" % want, lambda: echoed(want), timeout, step=0.05)
             except TimeoutError:

@@ -61,7 +61,7 @@ class LongUse(Scenario):
         the rounds changes the screen."""
         for k in keys:
             before = self.s.shot()
-            self.s.x("key", k)
+            self.s.stroke(k)
             end = Deadline(timeout)
             while self.s.shot() == before:
                 if end.passed():
@@ -69,7 +69,7 @@ class LongUse(Scenario):
                 time.sleep(0.01)
 
     def one_popup(self, app, app_row0):
-        self.s.x("key", "ctrl+BackSpace")
+        self.s.stroke("ctrl+BackSpace")
         # (A shot can catch the window half redrawn: top and bottom rows both.)
         self.wait_quick(lambda sc: sc.text(24)[7:37] == "Screen 1 of 3  FILE: START.TXT"
                         and sc.text(0) == FIRST_ROW0 and sc.attr(2, 2) == 0x4A,
@@ -95,7 +95,7 @@ class LongUse(Scenario):
         for self.n in range(1, POPUPS + 1):
             self.one_popup(app, row0)
             if self.n == POPUPS // 2:
-                self.s.x("key", "x")      # from the DOS wait on to the BIOS wait
+                self.s.stroke("x")    # from the DOS wait on to the BIOS wait
                 pace.sleep(0.3)
         verdict, keys = self.app_verdict(["y"])
         self.assertEqual(verdict, b"OK\r\n")

@@ -99,9 +99,12 @@ class Configured(unittest.TestCase):
         """Types a command at the cleared prompt; returns the screen once it is done."""
         self.count += 1
         mark = "--done %d--" % self.count
-        texts = ["CLS", line] + ([] if wait else ["ECHO " + mark])
-        for text in texts:
-            self.s.type(text)
+        # Each line once the shell has echoed it, the next at the prompt.
+        self.s.enter("CLS", self.glyphs)
+        self.s.type_echoed(line, self.glyphs)
+        self.s.keys("Return")
+        if not wait:
+            self.s.type_echoed("ECHO " + mark, self.glyphs)
             self.s.keys("Return")
         try:
             return self.s.wait_text(wait or mark, timeout=15, glyphs=self.glyphs)
