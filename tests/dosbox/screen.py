@@ -568,9 +568,9 @@ class Interactive:
         the shell has echoed the one before (one more row shows the text typed
         so far): the BIOS buffer holds only 15 keys, and a stalled DOSBox
         would get a whole line at once.  A character that repeats the one
-        before starts a group: the display's client library takes the same
-        key up and down again within 2 ms for the X server's autorepeat, and
-        drops both."""
+        before starts a group: DOSBox's display library takes the same key
+        up and down again within 2 ms for an autorepeat and drops both, and
+        an X server kept waiting may handle two keys at one instant."""
         before = self.texts(glyphs)
 
         def echoed(want):

@@ -63,6 +63,19 @@ class ScreenHarness(unittest.TestCase):
         got = s.screen_with_cursor(self.glyphs)
         self.assertEqual(got.cursor, (got.texts().index("C:\\>" + " " * 76), 4))
 
+    def test_typed_text_with_doubled_characters_arrives_exactly(self):
+        # Each key goes down and up at once, with a pause before the next,
+        # and a character that repeats the one before only once the one
+        # before shows: the same key up and down again within 2 ms is taken
+        # for an autorepeat and dropped (typed without pauses, "AAbb." showed
+        # as "AAb.").
+        s = self.session(["ECHO ready"])
+        s.wait_text("ready")
+        text = "ECHO AAbb..\\\\  xx>>NUL"
+        s.type_echoed(text, self.glyphs)
+        rows = [t.rstrip() for t in s.texts(self.glyphs)]
+        self.assertIn("C:\\>" + text, rows)
+
     def test_command_line_and_screenshot(self):
         here = os.path.dirname(os.path.abspath(__file__))
         tool = [sys.executable, os.path.join(here, "screen.py")]
