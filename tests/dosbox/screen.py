@@ -65,6 +65,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 from dosbox import conf_text, dos_program  # noqa: E402
 import pace  # noqa: E402
+import xkeys  # noqa: E402
 from pace import Deadline  # noqa: E402
 from textscreen import Screen  # noqa: E402,F401  (the screen read back, shared with FreeDOS)
 
@@ -385,6 +386,7 @@ class Interactive:
         self.paced = paced                    # the limit in DOSBox's time, kept by a watchdog
         self.struck = False                   # the watchdog ended the session
         self.lock = threading.Lock()
+        self.keyboard = None                  # xkeys.Keyboard, once a key goes
         self.xvfb = self.dosbox = None
         self.display = self.wid = None
         self.state = os.path.join(self.root, ".screen.json")
@@ -511,12 +513,18 @@ class Interactive:
         return s
 
     # Input.  DOSBox repeats a key held for half a second of its own time,
-    # so a key goes down and up in one go (xdotool's --delay 0): a pause
-    # between the two would be a hold as long as the machine keeps xdotool
-    # waiting.  The pauses go between keys instead.
+    # so a key goes down and up in one write to the X server (xkeys.py): a
+    # pause between the two would be a hold as long as the machine keeps
+    # the sender or the server waiting.  The pauses go between keys instead.
     def stroke(self, name):
-        """One key down and up at once, an xdotool name ("ctrl+BackSpace")."""
-        self.x("key", "--delay", "0", name)
+        """One key down and up at once, an X key name ("ctrl+BackSpace", "A")."""
+        self.check_alive()
+        with self.lock:
+            if self.dosbox is None:
+                raise SessionEnded("the session has ended")
+            if self.keyboard is None:
+                self.keyboard = xkeys.Keyboard(self.display)
+            self.keyboard.stroke(name)
 
     def keys(self, *names, delay=60):
         """Real key presses, xdotool names: "ctrl+BackSpace", "Escape", "alt+s", "F1"."""
@@ -528,10 +536,9 @@ class Interactive:
     def type(self, text, delay=60):
         """Types text (US keyboard; CR or LF is Return), delay ms between keys."""
         wait_until("focus on the DOSBox window", self._focus, 15, step=0.1)
-        argv = []
         for ch in text:
-            argv += ["key", "--delay", "0", key_name(ch), "sleep", "%.3f" % (delay / 1000.0)]
-        self.x(*argv)
+            self.stroke(key_name(ch))
+            time.sleep(delay / 1000.0)
 
     def press(self, name, timeout=20, resend_after=None):
         """One key, returning once the window shows something else than
@@ -669,6 +676,9 @@ class Interactive:
         """Ends DOSBox and Xvfb; removes the directory if this session made
         it, unless POPHELP_KEEP is set (then it says where it is)."""
         with self.lock:
+            if self.keyboard is not None:
+                self.keyboard.close()
+                self.keyboard = None
             for pid in (self.dosbox, self.xvfb):
                 if pid:
                     end_process(pid)
