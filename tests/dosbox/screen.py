@@ -520,7 +520,7 @@ class Interactive:
         """One key down and up at once, an X key name ("ctrl+BackSpace", "A")."""
         self.check_alive()
         with self.lock:
-            if self.dosbox is None:
+            if self.started is not None and self.dosbox is None:
                 raise SessionEnded("the session has ended")
             if self.keyboard is None:
                 self.keyboard = xkeys.Keyboard(self.display)
