@@ -81,7 +81,9 @@ class Configured(unittest.TestCase):
 
     def setUp(self):
         self.count = 0
-        s = self.s = screen.Interactive(limit=120)
+        # Each command once the shell has echoed the one before: 15 s on an
+        # idle machine, over 120 s of DOSBox's time beside three test runs.
+        s = self.s = screen.Interactive(limit=300)
         self.addCleanup(s.quit)
         for name in ("POPHELP.COM", "POPCFG.COM", "MCBWALK.COM", "SCRTEST.COM"):
             s.put_file(name, dos_program(name))
