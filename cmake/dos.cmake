@@ -79,6 +79,12 @@ foreach(src ${DOS_TEST_PROGRAMS})
 endforeach()
 
 find_program(DOSBOX dosbox)
+# What one DOSBox test takes of the machine: DOSBox emulates at full speed
+# (cycles=max) on one core, its X server and the harness's screenshot reading
+# add a few per cent (measured: 95 s of processor time over 91 s of two
+# tests).  So CTest's -j, the number of cores by default, is the number of
+# DOSBox instances a run keeps going at once.
+set(DOSBOX_PROCESSORS 1)
 find_package(Python3 COMPONENTS Interpreter)
 set(DOS_TEST_ENV "POPHELP_SOURCE=${CMAKE_SOURCE_DIR};POPHELP_BUILD=${CMAKE_BINARY_DIR};POPHELP_DOS=${DOS_DIR}")
 
@@ -112,7 +118,7 @@ endfunction()
 # a time limit of its own that fits its test, and a test that hits it fails
 # naming that limit.
 if(DOSBOX AND Python3_FOUND)
-  dos_python_tests(dosbox PROPERTIES TIMEOUT 900)
+  dos_python_tests(dosbox PROPERTIES TIMEOUT 900 PROCESSORS ${DOSBOX_PROCESSORS})
   # The scenario on a help set made by mkhelp is skipped without mkhelp.
   set_tests_properties(dosbox_scen_mkhelp PROPERTIES SKIP_RETURN_CODE 77)
 endif()

@@ -75,7 +75,8 @@ if(COMMAND dos_program)
   dos_program(dos_memwalk MEMWALK.COM LIBS dos_platform dos_memwalk_obj)
   if(DOSBOX AND Python3_FOUND)
     add_test(NAME dosbox_testapp COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/app/test_testapp.py)
-    set_tests_properties(dosbox_testapp PROPERTIES ENVIRONMENT "${DOS_TEST_ENV}" TIMEOUT 300)
+    set_tests_properties(dosbox_testapp PROPERTIES ENVIRONMENT "${DOS_TEST_ENV}" TIMEOUT 300
+      PROCESSORS ${DOSBOX_PROCESSORS})
   endif()
 endif()
 

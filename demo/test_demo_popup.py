@@ -13,6 +13,7 @@ import unittest
 SOURCE = os.environ.get("POPHELP_SOURCE", os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 sys.path.insert(0, os.path.join(SOURCE, "tests", "dosbox"))
 import screen  # noqa: E402
+from pace import Deadline  # noqa: E402
 from dosbox import dos_program  # noqa: E402
 
 KEYS_ROW_TEXT = "Esc: quit"
@@ -31,13 +32,13 @@ def keep_picture(s, path):
     """Writes the window to path as a PNG when its pixels differ from what
     path holds; a frame is taken once two shots in a row agree, so no
     half-drawn one goes into the README.  Returns whether it wrote."""
-    end, shot = time.time() + 10, s.shot()
+    end, shot = Deadline(10), s.shot()
     while True:
         time.sleep(0.2)
         again = s.shot()
         if again == shot:
             break
-        if time.time() > end:
+        if end.passed():
             raise AssertionError("the window did not hold still for a picture")
         shot = again
     new = pixels("xwd:-", shot)
@@ -67,10 +68,15 @@ class DemoPopup(unittest.TestCase):
     def test_hot_key_in_a_field_opens_its_topic_and_esc_restores_the_card(self):
         s = self.session()
         s.wait_text(KEYS_ROW_TEXT, timeout=20)
-        s.type("Ann Smith")
+        s.type_echoed("Ann Smith", screen.load_glyphs())
         s.keys("Tab")
-        card = s.wait_text("<DEMSTRT.TXT>")
+        # A loaded DOSBox takes the keys late: the card once it shows the
+        # name, and again until a read sees the cursor (in the next field).
+        card = s.wait_text("Ann Smith")
         self.assertIn("Ann Smith", card.text(5))
+        end = Deadline(15)
+        while card.cursor != (7, 20) and not end.passed():
+            card = s.screen_with_cursor()
         self.assertEqual(card.cursor, (7, 20))
 
         s.keys("ctrl+BackSpace")

@@ -17,7 +17,12 @@ import os
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import pace  # noqa: E402
 
 DOS_DIR = os.environ.get("POPHELP_DOS", os.path.join(
     os.environ.get("POPHELP_BUILD", "build"), "dos"))
@@ -167,17 +172,29 @@ class Session:
         return run_bounded(["dosbox", "-conf", conf, "-noconsole", "-exit"], env, timeout, self)
 
 
+BACKSTOP = 8       # wall-clock limit of a run, in times its limit
+
+
 def run_bounded(argv, env, timeout, sink):
-    """Runs argv in its own process group, killed whole after timeout seconds."""
-    proc = subprocess.Popen(argv, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                            stdin=subprocess.DEVNULL, start_new_session=True)
-    try:
-        out, _ = proc.communicate(timeout=timeout)
-        sink.log = out.decode("latin-1")
-        return True
-    except subprocess.TimeoutExpired:
-        os.killpg(proc.pid, signal.SIGKILL)
-        out, _ = proc.communicate()
-        sink.log = out.decode("latin-1") + (
-            "\n[DOSBox killed: the session's time limit of %d s was hit]" % timeout)
-        return False
+    """Runs argv in its own process group, killed whole after timeout seconds
+    of the time it had (pace.py: a machine that starves it stretches them,
+    up to BACKSTOP times in wall-clock time)."""
+    with tempfile.TemporaryFile() as out:
+        proc = subprocess.Popen(argv, env=env, stdout=out, stderr=subprocess.STDOUT,
+                                stdin=subprocess.DEVNULL, start_new_session=True)
+        pace.watch(proc.pid)
+        end, wall = pace.Deadline(timeout), time.time() + timeout * BACKSTOP
+        try:
+            while proc.poll() is None and not end.passed() and time.time() < wall:
+                time.sleep(0.05)
+            ended = proc.poll() is not None
+            if not ended:
+                os.killpg(proc.pid, signal.SIGKILL)
+                proc.wait()
+        finally:
+            pace.unwatch(proc.pid)
+        out.seek(0)
+        sink.log = out.read().decode("latin-1")
+    if not ended:
+        sink.log += "\n[DOSBox killed: the session's time limit of %s was hit]" % end.describe()
+    return ended

@@ -13,6 +13,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 import screen  # noqa: E402
+from pace import Deadline  # noqa: E402
 from dosbox import dos_program  # noqa: E402
 
 from expected import (APP_CURSOR, APP_LINK, BOX, HELP_SET, READY, SELECT, STATUS,  # noqa: E402,F401
@@ -67,14 +68,14 @@ class Scenario(unittest.TestCase):
 
     def wait_for(self, test, what, timeout=15):
         """Waits until test(screen) holds on a quick read; returns a full read."""
-        end = time.time() + timeout
+        end = Deadline(timeout)
         while True:
             quick = screen.merge_shots(self.glyphs, [self.s.shot()])
             if test(quick):
                 full = self.screen()
                 if test(full):
                     return full
-            if time.time() > end:
+            if end.passed():
                 raise AssertionError("timed out waiting for %s; the screen:\n%s"
                                      % (what, "\n".join(repr(t) for t in quick.texts())))
             time.sleep(0.1)
@@ -93,7 +94,7 @@ class Scenario(unittest.TestCase):
     def expect(self, cells, what, timeout=15):
         """Waits until the screen shows exactly cells (character and attribute
         of all 2000); returns that read, or fails with the differences."""
-        end, diffs, got = time.time() + timeout, None, None
+        end, diffs, got = Deadline(timeout), None, None
         while True:
             quick = screen.merge_shots(self.glyphs, [self.s.shot()])
             if all(quick.cells[i // 80][i % 80][0] == self.glyphs.canonical(ch, a)[0]
@@ -102,7 +103,7 @@ class Scenario(unittest.TestCase):
                 diffs = got.differences(self.glyphs, cells)
                 if not diffs:
                     return got
-            if time.time() > end:
+            if end.passed():
                 got = got or quick
                 self.fail("%s: %s" % (what, got.describe_differences(self.glyphs, cells)))
             time.sleep(0.1)
@@ -113,12 +114,12 @@ class Scenario(unittest.TestCase):
 
     def wait_same(self, before, what, timeout=15):
         """Waits until the screen and cursor are exactly those of before."""
-        end = time.time() + timeout
+        end = Deadline(timeout)
         while True:
             got = self.screen()
             if got.cells == before.cells and got.cursor == before.cursor:
                 return got
-            if time.time() > end:
+            if end.passed():
                 self.assert_same(before, got, what)
             time.sleep(0.1)
 
@@ -166,10 +167,10 @@ class Scenario(unittest.TestCase):
         self.s.type_echoed("TESTAPP %s" % steps, self.glyphs)
         self.s.keys("Return")
         # A loaded DOSBox may draw no frame with the cursor on during one read.
-        end = time.time() + 15
+        end = Deadline(15)
         while True:
             got = self.expect(app_screen(link), "the test application's screen")
-            if got.cursor == APP_CURSOR or time.time() > end:
+            if got.cursor == APP_CURSOR or end.passed():
                 self.assertEqual(got.cursor, APP_CURSOR, "the test application's cursor")
                 return got
 
@@ -186,10 +187,10 @@ class Scenario(unittest.TestCase):
         """Gives the application its keys, waits for its end; its verdict and keys."""
         for k in keys:
             self.s.keys(k)
-        end = time.time() + 20
+        end = Deadline(20)
         # Each file is written whole, one line per item ending in CR LF.
         while not all((self.read(f) or b"").endswith(b"\r\n") for f in ("VERDICT.TXT", "KEYS.TXT")):
-            if time.time() > end:
+            if end.passed():
                 self.s.check_alive()
                 self.fail("the test application did not end:\n" + "\n".join(self.screen().texts()))
             time.sleep(0.1)
@@ -200,9 +201,9 @@ class Scenario(unittest.TestCase):
         """MCBWALK's report, written to name: (vectors, blocks)."""
         self.s.type_echoed("MCBWALK > %s" % name, self.glyphs)
         self.s.keys("Return")
-        end = time.time() + 30
+        end = Deadline(30)
         while b"\r\nB " not in (self.read(name) or b"") or b" Z " not in self.read(name):
-            self.assertLess(time.time(), end, "MCBWALK wrote no " + name)
+            self.assertFalse(end.passed(), "MCBWALK wrote no " + name)
             time.sleep(0.1)
         return walk(self.read(name).decode("latin-1"))
 
@@ -248,8 +249,8 @@ class Scenario(unittest.TestCase):
         reads, all_reads = [], []
         for attempt in range(3):
             self.s.keys("alt+p")
-            seen, end = [], time.time() + 30
-            while time.time() < end:
+            seen, end = [], Deadline(30)
+            while not end.passed():
                 row = screen.merge_shots(self.glyphs, [self.s.shot()]).text(24)
                 seen.append(row[34:45])
                 if seen[-1] != band_text:
@@ -257,8 +258,8 @@ class Scenario(unittest.TestCase):
             self.assertNotEqual(seen[-1], band_text, "the notice never showed: %r" % seen)
             # Read while the notice is up.
             reads = [notice()]
-            end = time.time() + 30
-            while not shown(reads) and reads[-1] != band and time.time() < end:
+            end = Deadline(30)
+            while not shown(reads) and reads[-1] != band and not end.passed():
                 reads.append(notice())
             all_reads += reads
             # Gone again, and nothing else changed: no message box, the same page.

@@ -43,7 +43,10 @@ POPHELP_KEEP=1 quit removes nothing and says where the session is.
 
 Every session has a time limit (--limit, Interactive(limit=...)): DOSBox and
 Xvfb are ended when it strikes, and whatever the session does next fails
-with SessionEnded, which names the limit.
+with SessionEnded, which names the limit.  In a test the limit, like every
+wait here, counts the time DOSBox had (pace.py): a machine that starves
+DOSBox stretches it, up to a wall-clock backstop of BACKSTOP times the
+limit.  A session of the command line has the wall clock only.
 """
 import argparse
 import json
@@ -55,11 +58,15 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 from dosbox import conf_text, dos_program  # noqa: E402
+import pace  # noqa: E402
+import xkeys  # noqa: E402
+from pace import Deadline  # noqa: E402
 from textscreen import Screen  # noqa: E402,F401  (the screen read back, shared with FreeDOS)
 
 ROWS, COLS, CELL_W = 25, 80, 8       # cells are 16 pixels high, 14 on a monochrome display
@@ -70,6 +77,7 @@ PROMPT = re.compile(r"[A-Z]:\\[^>]*>$")     # the DOS prompt at the end of a row
 BUILD = os.environ.get("POPHELP_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
 GLYPH_CACHE = os.path.join(BUILD, "dosbox-glyphs.json")
 DEFAULT_MACHINE = "svga_s3"
+BACKSTOP = 8       # wall-clock limit of a session, in times its limit (pace.py)
 
 
 def glyph_cache(machine):
@@ -285,15 +293,46 @@ def merge_shots(glyphs, shots):
     return screen
 
 
+# ---------------------------------------------------------------- keys
+KEY_NAMES = {" ": "space", "\r": "Return", "\n": "Return", "\t": "Tab", "!": "exclam",
+             '"': "quotedbl", "#": "numbersign", "$": "dollar", "%": "percent",
+             "&": "ampersand", "'": "apostrophe", "(": "parenleft", ")": "parenright",
+             "*": "asterisk", "+": "plus", ",": "comma", "-": "minus", ".": "period",
+             "/": "slash", ":": "colon", ";": "semicolon", "<": "less", "=": "equal",
+             ">": "greater", "?": "question", "@": "at", "[": "bracketleft",
+             "\\": "backslash", "]": "bracketright", "^": "asciicircum", "_": "underscore",
+             "`": "grave", "{": "braceleft", "|": "bar", "}": "braceright", "~": "asciitilde"}
+
+
+def key_name(ch):
+    """xdotool's name of the key that types ch."""
+    if ch.isascii() and ch.isalnum():
+        return ch
+    return KEY_NAMES[ch]
+
+
+def key_groups(text, size=5):
+    """(start, end) of text's groups for type_echoed: at most size characters,
+    a new group at a character that repeats the one before."""
+    groups, start = [], 0
+    for i in range(1, len(text) + 1):
+        if i == len(text) or i - start == size or text[i] == text[i - 1]:
+            groups.append((start, i))
+            start = i
+    return groups
+
+
 # ---------------------------------------------------------------- processes
 def wait_until(what, fn, timeout, step=0.05):
-    end = time.time() + timeout
-    while time.time() < end:
+    """fn()'s first true value; timeout counts the time DOSBox had (pace.py)."""
+    end = Deadline(timeout)
+    while True:
         value = fn()
         if value:
             return value
+        if end.passed():
+            raise TimeoutError("timed out after %s waiting for %s" % (end.describe(), what))
         time.sleep(step)
-    raise TimeoutError("timed out waiting for " + what)
 
 
 def end_process(pid):
@@ -334,7 +373,7 @@ class Interactive:
 
     OWN_FILES = ("RUN.BAT", "DOSBOX.CNF", ".screen.json", ".dosbox")   # HOME holds .dosbox
 
-    def __init__(self, root=None, limit=120, machine=DEFAULT_MACHINE, umb=False):
+    def __init__(self, root=None, limit=120, machine=DEFAULT_MACHINE, umb=False, paced=True):
         self.own_root = root is None or not os.path.exists(root)   # only one made here goes whole
         if root and self.own_root:
             os.makedirs(root)
@@ -344,6 +383,10 @@ class Interactive:
         self.started = None
         self.machine = machine
         self.umb = umb                        # upper memory blocks, for LH
+        self.paced = paced                    # the limit in DOSBox's time, kept by a watchdog
+        self.struck = False                   # the watchdog ended the session
+        self.lock = threading.Lock()
+        self.keyboard = None                  # xkeys.Keyboard, once a key goes
         self.xvfb = self.dosbox = None
         self.display = self.wid = None
         self.state = os.path.join(self.root, ".screen.json")
@@ -371,14 +414,17 @@ class Interactive:
         conf = os.path.join(self.root, "DOSBOX.CNF")
         with open(conf, "w") as f:
             f.write(conf_text(self.root, exit_after=False, machine=self.machine, umb=self.umb))
+        wall = self.limit * BACKSTOP if self.paced else self.limit
         r, w = os.pipe()
         xvfb = subprocess.Popen(
-            ["timeout", "-k", "2", str(self.limit + 10), "Xvfb", "-displayfd", str(w),
-             "-screen", "0", "800x600x24", "-nolisten", "tcp", "-noreset"],
+            ["timeout", "-k", "2", str(wall + 10), "Xvfb", "-displayfd", str(w),
+             "-screen", "0", "800x600x24", "-nolisten", "tcp", "-noreset",
+             "-r"],                      # no autorepeat of a key held down,
             pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             stdin=subprocess.DEVNULL, start_new_session=True)
         os.close(w)
         self.xvfb = xvfb.pid
+        pace.watch(xvfb.pid)
         xvfb.returncode = 0          # ended and reaped by pid, see end_process
         with os.fdopen(r) as f:
             line = f.readline().strip()
@@ -389,12 +435,15 @@ class Interactive:
         env = dict(os.environ, DISPLAY=self.display, HOME=self.root, SDL_AUDIODRIVER="dummy")
         env.pop("SDL_VIDEODRIVER", None)
         dosbox = subprocess.Popen(
-            ["timeout", "-k", "2", str(self.limit), "dosbox", "-conf", conf, "-noconsole"],
+            ["timeout", "-k", "2", str(wall), "dosbox", "-conf", conf, "-noconsole"],
             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             stdin=subprocess.DEVNULL, start_new_session=True)
         self.dosbox = dosbox.pid
+        pace.watch(dosbox.pid)
         self.started = time.time()
         dosbox.returncode = 0
+        if self.paced:
+            threading.Thread(target=self._watchdog, args=(Deadline(self.limit),), daemon=True).start()
         try:
             self.wid = wait_until("the DOSBox window", self._find_window, 60)
             wait_until("focus on the DOSBox window", self._focus, 30, step=0.1)
@@ -421,15 +470,28 @@ class Interactive:
             return None
         return p.stdout.decode()
 
+    def _watchdog(self, limit):
+        """Ends the session once it has had its limit of DOSBox's time."""
+        while self.dosbox is not None:
+            if limit.passed():
+                self.struck = limit.describe()
+                self.quit(remove=False)
+                return
+            time.sleep(0.2)
+
     def check_alive(self):
         """Raises SessionEnded once DOSBox is gone, naming the time limit if
         that is what ended it."""
         if self.started is None or self.running():
             return
         ran = time.time() - self.started
-        if ran >= self.limit - 1:
-            raise SessionEnded("DOSBox was ended by the session's time limit of %d s "
-                               "(a limit that does not fit the test, or DOSBox stuck)" % self.limit)
+        if self.struck:
+            raise SessionEnded("DOSBox was ended by the session's time limit of %s "
+                               "(a limit that does not fit the test, or DOSBox stuck)" % self.struck)
+        wall = self.limit * BACKSTOP if self.paced else self.limit
+        if ran >= wall - 1:
+            raise SessionEnded("DOSBox was ended by the session's wall-clock limit of %d s "
+                               "(a limit that does not fit the test, or DOSBox stuck)" % wall)
         raise SessionEnded("DOSBox ended by itself after %.0f s of its %d s limit" % (ran, self.limit))
 
     def save(self):
@@ -440,7 +502,7 @@ class Interactive:
 
     @classmethod
     def attach(cls, root):
-        s = cls(root)
+        s = cls(root, paced=False)
         with open(s.state) as f:
             st = json.load(f)
         s.xvfb, s.dosbox, s.display, s.wid, s.limit = (st["xvfb"], st["dosbox"], st["display"],
@@ -450,17 +512,33 @@ class Interactive:
         s.started = st.get("started")
         return s
 
-    # Input.
+    # Input.  DOSBox repeats a key held for half a second of its own time,
+    # so a key goes down and up in one write to the X server (xkeys.py): a
+    # pause between the two would be a hold as long as the machine keeps
+    # the sender or the server waiting.  The pauses go between keys instead.
+    def stroke(self, name):
+        """One key down and up at once, an X key name ("ctrl+BackSpace", "A")."""
+        self.check_alive()
+        with self.lock:
+            if self.started is not None and self.dosbox is None:
+                raise SessionEnded("the session has ended")
+            if self.keyboard is None:
+                self.keyboard = xkeys.Keyboard(self.display)
+            self.keyboard.stroke(name)
+
     def keys(self, *names, delay=60):
         """Real key presses, xdotool names: "ctrl+BackSpace", "Escape", "alt+s", "F1"."""
         wait_until("focus on the DOSBox window", self._focus, 15, step=0.1)
         for name in names:
-            self.x("key", "--delay", str(delay), name)
+            self.stroke(name)
             time.sleep(delay / 1000.0)
 
     def type(self, text, delay=60):
+        """Types text (US keyboard; CR or LF is Return), delay ms between keys."""
         wait_until("focus on the DOSBox window", self._focus, 15, step=0.1)
-        self.x("type", "--delay", str(delay), "--", text)
+        for ch in text:
+            self.stroke(key_name(ch))
+            time.sleep(delay / 1000.0)
 
     def press(self, name, timeout=20, resend_after=None):
         """One key, returning once the window shows something else than
@@ -471,15 +549,16 @@ class Interactive:
         after a beep, during which the viewer drops keys)."""
         wait_until("focus on the DOSBox window", self._focus, 15, step=0.1)
         before = self.shot()
-        self.x("key", name)
-        start = time.time()
+        self.stroke(name)
+        end = Deadline(timeout)
+        resend = Deadline(resend_after) if resend_after is not None else None
         while self.shot() == before:
-            waited = time.time() - start
-            if waited > timeout:
-                raise AssertionError("%s changed nothing on the screen in %d s" % (name, timeout))
-            if resend_after is not None and waited > resend_after:
-                self.x("key", name)
-                resend_after = None
+            if end.passed():
+                self.check_alive()
+                raise AssertionError("%s changed nothing on the screen in %s" % (name, end.describe()))
+            if resend is not None and resend.passed():
+                self.stroke(name)
+                resend = None
             time.sleep(0.02)
 
     def texts(self, glyphs):
@@ -495,14 +574,17 @@ class Interactive:
         """Types at the DOS prompt a few characters at a time, each group once
         the shell has echoed the one before (one more row shows the text typed
         so far): the BIOS buffer holds only 15 keys, and a stalled DOSBox
-        would get a whole line at once."""
+        would get a whole line at once.  A character that repeats the one
+        before starts a group: DOSBox's display library takes the same key
+        up and down again within 2 ms for an autorepeat and drops both, and
+        an X server kept waiting may handle two keys at one instant."""
         before = self.texts(glyphs)
 
         def echoed(want):
             return sum(t.count(want) for t in self.texts(glyphs)) > sum(t.count(want) for t in before)
-        for i in range(0, len(text), 5):
-            want = text[:i + 5].rstrip()
-            self.type(text[i:i + 5])
+        for start, end in key_groups(text):
+            want = text[:end].rstrip()
+            self.type(text[start:end])
             try:
                 wait_until("%r echoed at the prompt" % want, lambda: echoed(want), timeout, step=0.05)
             except TimeoutError:
@@ -540,21 +622,22 @@ class Interactive:
             time.sleep(0.1)
 
     def screen(self, glyphs=None, shots=7, spread=0.7):
-        """The screen now, from several shots over `spread` seconds."""
+        """The screen now, from shots over `spread` seconds of DOSBox's time
+        (pace.py: a starved DOSBox draws fewer frames a second, and a read
+        must span its blink periods), at least `shots` of them."""
         glyphs = glyphs or load_glyphs(self.machine)
-        data = []
-        for i in range(shots):
+        data, end = [self.shot()], Deadline(spread)
+        while len(data) < shots or not end.passed():
+            time.sleep(spread / (shots - 1))
             data.append(self.shot())
-            if i + 1 < shots:
-                time.sleep(spread / (shots - 1))
         return merge_shots(glyphs, data)
 
     def screen_with_cursor(self, glyphs=None, timeout=15):
         """The screen once a read has seen the cursor both on and off: a
         loaded DOSBox may draw too few frames in one read for either."""
-        end = time.time() + timeout
+        end = Deadline(timeout)
         got = self.screen(glyphs)
-        while not (got.cursor and got.under_cursor) and time.time() < end:
+        while not (got.cursor and got.under_cursor) and not end.passed():
             got = self.screen(glyphs)
         return got
 
@@ -592,10 +675,15 @@ class Interactive:
     def quit(self, remove=True):
         """Ends DOSBox and Xvfb; removes the directory if this session made
         it, unless POPHELP_KEEP is set (then it says where it is)."""
-        for pid in (self.dosbox, self.xvfb):
-            if pid:
-                end_process(pid)
-        self.dosbox = self.xvfb = None
+        with self.lock:
+            if self.keyboard is not None:
+                self.keyboard.close()
+                self.keyboard = None
+            for pid in (self.dosbox, self.xvfb):
+                if pid:
+                    end_process(pid)
+                    pace.unwatch(pid)
+            self.dosbox = self.xvfb = None
         if not remove:
             return
         if keep_directories():
@@ -675,7 +763,7 @@ def main(argv):
             q.add_argument("file")
     a = ap.parse_args(argv)
     if a.cmd == "start":
-        s = Interactive(a.dir, a.limit)
+        s = Interactive(a.dir, a.limit, paced=False)
         for mapping in a.file:
             name, _, host = mapping.partition("=")
             s.put_file(name, host)

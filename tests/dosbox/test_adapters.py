@@ -43,7 +43,10 @@ class Adapters(unittest.TestCase):
         self.assertEqual((report.get("video-mode"), report.get("equipment-video"), report.get("ega")),
                          (mode, equipment, ega), report)
         glyphs = screen.load_glyphs(machine)
-        prompt = s.screen(glyphs)
+        # The cursor blinks: read until it has been seen (a loaded DOSBox may
+        # draw it in no frame, or in every frame, of one read).
+        prompt = s.screen_with_cursor(glyphs)
+        self.assertIsNotNone(prompt.cursor, "the cursor at the prompt")
 
         s.keys("ctrl+BackSpace")
         got = s.wait_text(STATUS, timeout=15, glyphs=glyphs)
@@ -64,7 +67,7 @@ class Adapters(unittest.TestCase):
         s.keys("Escape")
         screen.wait_until("the prompt screen back",
                           lambda: s.screen(glyphs).cells == prompt.cells, 15, step=0.2)
-        self.assertEqual(s.screen(glyphs).cursor, prompt.cursor)
+        self.assertEqual(s.screen_with_cursor(glyphs).cursor, prompt.cursor)
 
     def test_monochrome_adapter(self):
         # The display shows the page and the link bright, the status line normal.

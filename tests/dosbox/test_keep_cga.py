@@ -48,6 +48,9 @@ class CgaBlinking(unittest.TestCase):
         again = s.screen(glyphs)
         self.assertEqual(shown_rows(again), want, "bright backgrounds on a second read")
         self.assertEqual(again.cells, before.cells)
+        # The cursor blinks: read until it has been seen.
+        cursor = s.screen_with_cursor(glyphs).cursor
+        self.assertIsNotNone(cursor, "NOBLINK's cursor")
 
         s.keys("ctrl+BackSpace")
         got = s.wait_text(STATUS, timeout=15, glyphs=glyphs)
@@ -64,7 +67,7 @@ class CgaBlinking(unittest.TestCase):
             now = s.screen(glyphs)
             self.assertEqual(shown_rows(now), want, "bright backgrounds after Esc, %s read" % read)
         self.assertFalse(now.blinking)
-        self.assertEqual(now.cursor, before.cursor)
+        self.assertEqual(s.screen_with_cursor(glyphs).cursor, cursor)
         s.keys("y")
         s.wait_text(READY, timeout=15, glyphs=glyphs)
 

@@ -7,6 +7,7 @@ FreeDOS test of the same name compares all video memory.)"""
 import time
 import unittest
 
+from pace import Deadline
 from scenario import (PROGRAMS, Scenario, doc_lines, link_at, text_page)
 from expected import PAGEONE_CURSORS, pageone_cells
 
@@ -16,10 +17,10 @@ START = doc_lines("START.TXT")
 class ShownPage(Scenario):
     def shown(self, page, what):
         """Waits for PAGEONE's page on the display, with its cursor seen."""
-        end = time.time() + 15
+        end = Deadline(15)
         while True:
             got = self.expect(pageone_cells(page), what)
-            if got.cursor == PAGEONE_CURSORS[page] or time.time() > end:
+            if got.cursor == PAGEONE_CURSORS[page] or end.passed():
                 self.assertEqual(got.cursor, PAGEONE_CURSORS[page], what + ": cursor")
                 return got
 

@@ -18,6 +18,7 @@ import sys
 import time
 import unittest
 
+from pace import Deadline
 from scenario import Scenario, doc_lines, link_at, text_page, walk
 from dosbox import dos_program  # noqa: E402 (scenario.py puts tests/common on the path)
 from expected import assert_installed, banner, free_merged, woken
@@ -42,9 +43,9 @@ class LoadedHigh(Scenario):
         """..\\POPHELP > name at the prompt in C:\\HELP, low: the file is exactly want."""
         self.s.type_echoed("..\\POPHELP > %s" % name, self.glyphs)
         self.s.keys("Return")
-        end = time.time() + 30
+        end = Deadline(30)
         while self.read("HELP\\" + name) != want:
-            if time.time() > end:
+            if end.passed():
                 self.assertEqual(self.read("HELP\\" + name), want, name)
             time.sleep(0.1)
 

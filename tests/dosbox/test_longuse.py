@@ -7,7 +7,9 @@ import sys
 import time
 import unittest
 
+import pace
 import screen
+from pace import Deadline
 from scenario import Scenario, app_screen, doc_lines, link_at, text_page, walk
 
 START = doc_lines("START.TXT")
@@ -42,12 +44,12 @@ class LongUse(Scenario):
                           for r in (0, 2, 24)})
 
     def wait_quick(self, test, what, timeout=20):
-        end = time.time() + timeout
+        end = Deadline(timeout)
         while True:
             got = self.quick()
             if test(got):
                 return got
-            if time.time() > end:
+            if end.passed():
                 self.fail("popup %d: timed out waiting for %s:\n%s"
                           % (self.n, what, "\n".join(got.texts())))
             time.sleep(0.03)
@@ -59,15 +61,15 @@ class LongUse(Scenario):
         the rounds changes the screen."""
         for k in keys:
             before = self.s.shot()
-            self.s.x("key", k)
-            end = time.time() + timeout
+            self.s.stroke(k)
+            end = Deadline(timeout)
             while self.s.shot() == before:
-                if time.time() > end:
+                if end.passed():
                     self.fail("popup %d: %s changed nothing on the screen" % (self.n, k))
                 time.sleep(0.01)
 
     def one_popup(self, app, app_row0):
-        self.s.x("key", "ctrl+BackSpace")
+        self.s.stroke("ctrl+BackSpace")
         # (A shot can catch the window half redrawn: top and bottom rows both.)
         self.wait_quick(lambda sc: sc.text(24)[7:37] == "Screen 1 of 3  FILE: START.TXT"
                         and sc.text(0) == FIRST_ROW0 and sc.attr(2, 2) == 0x4A,
@@ -81,7 +83,7 @@ class LongUse(Scenario):
         if self.n % 25 == 0:
             self.wait_same(app, "popup %d: the application after Esc" % self.n)
         else:
-            time.sleep(0.15)     # the popup finishes after the screen is back
+            pace.sleep(0.15)     # the popup finishes after the screen is back
 
     def test_hundred_popups(self):
         # About a second a popup unloaded, up to 3.4 on two busy cores.
@@ -93,8 +95,8 @@ class LongUse(Scenario):
         for self.n in range(1, POPUPS + 1):
             self.one_popup(app, row0)
             if self.n == POPUPS // 2:
-                self.s.x("key", "x")      # from the DOS wait on to the BIOS wait
-                time.sleep(0.3)
+                self.s.stroke("x")    # from the DOS wait on to the BIOS wait
+                pace.sleep(0.3)
         verdict, keys = self.app_verdict(["y"])
         self.assertEqual(verdict, b"OK\r\n")
         self.assertEqual(keys, b"D 78\r\nB 1579\r\n")
@@ -102,9 +104,9 @@ class LongUse(Scenario):
         self.cls()
         self.s.type_echoed("MCBWALK > M2.TXT", self.glyphs)
         self.s.keys("Return")
-        end = time.time() + 30
+        end = Deadline(30)
         while b" Z " not in (self.read("M2.TXT") or b""):
-            self.assertLess(time.time(), end, "MCBWALK wrote nothing")
+            self.assertFalse(end.passed(), "MCBWALK wrote nothing")
             time.sleep(0.1)
         self.assertEqual(walk(self.read("M2.TXT").decode("latin-1")), before)
 

@@ -91,7 +91,9 @@ class Configured(unittest.TestCase):
 
     def setUp(self):
         self.count = 0
-        s = self.s = screen.Interactive(limit=120)
+        # Each command once the shell has echoed the one before: 15 s on an
+        # idle machine, over 120 s of DOSBox's time beside three test runs.
+        s = self.s = screen.Interactive(limit=300)
         self.addCleanup(s.quit)
         for name in ("POPHELP.COM", "POPCFG.COM", "MCBWALK.COM", "SCRTEST.COM"):
             s.put_file(name, dos_program(name))
@@ -109,9 +111,12 @@ class Configured(unittest.TestCase):
         """Types a command at the cleared prompt; returns the screen once it is done."""
         self.count += 1
         mark = "--done %d--" % self.count
-        texts = ["CLS", line] + ([] if wait else ["ECHO " + mark])
-        for text in texts:
-            self.s.type(text)
+        # Each line once the shell has echoed it, the next at the prompt.
+        self.s.enter("CLS", self.glyphs)
+        self.s.type_echoed(line, self.glyphs)
+        self.s.keys("Return")
+        if not wait:
+            self.s.type_echoed("ECHO " + mark, self.glyphs)
             self.s.keys("Return")
         try:
             return self.s.wait_text(wait or mark, timeout=15, glyphs=self.glyphs)

@@ -7,6 +7,7 @@ import time
 import unittest
 
 import screen
+from pace import Deadline
 from dosbox import Session, dos_program
 from scenario import walk
 from expected import assert_installed
@@ -66,10 +67,10 @@ class Resident(unittest.TestCase):
 
     def assert_same_screen(self, s, before):
         """The screen becomes exactly before again (cells and cursor)."""
-        end = time.time() + 15
+        end = Deadline(15)
         while True:
             after = s.screen_with_cursor(self.glyphs)
-            if (after.cells, after.cursor) == (before.cells, before.cursor) or time.time() > end:
+            if (after.cells, after.cursor) == (before.cells, before.cursor) or end.passed():
                 self.assertEqual(after.cells, before.cells, "\n".join(after.texts()))
                 self.assertEqual(after.cursor, before.cursor)
                 return

@@ -10,6 +10,7 @@ import subprocess
 import tempfile
 import unittest
 
+import pace
 import screen
 
 SOURCE = os.environ.get("POPHELP_SOURCE", os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -53,6 +54,8 @@ class MakeRun(unittest.TestCase):
                                 start_new_session=True)
         os.close(w)
         self.addCleanup(screen.end_process, xvfb.pid)
+        pace.watch(xvfb.pid)                 # the waits count the time its DOSBox had
+        self.addCleanup(pace.unwatch, xvfb.pid)
         with os.fdopen(r) as f:
             display = ":" + f.readline().strip()
         env = dict(os.environ, DISPLAY=display, TMPDIR=tmp, HOME=work, SDL_AUDIODRIVER="dummy")
@@ -61,6 +64,8 @@ class MakeRun(unittest.TestCase):
                                 BUILD, help_dir], env=env, stdout=subprocess.PIPE,
                                stderr=subprocess.PIPE, start_new_session=True)
         self.addCleanup(screen.end_process, run.pid)
+        pace.watch(run.pid)
+        self.addCleanup(pace.unwatch, run.pid)
         hint = run.stdout.readline().decode()
         self.assertEqual(hint, "DOSBox: PopHelp resident on %s; Ctrl+Backspace opens it, Esc closes it,"
                                " Ctrl+F9 leaves DOSBox.\n" % help_dir)

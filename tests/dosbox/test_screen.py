@@ -3,8 +3,10 @@ import os
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
+import pace
 import screen
 from dosbox import dos_program
 
@@ -60,6 +62,19 @@ class ScreenHarness(unittest.TestCase):
         s.wait_text("done", timeout=20)
         got = s.screen_with_cursor(self.glyphs)
         self.assertEqual(got.cursor, (got.texts().index("C:\\>" + " " * 76), 4))
+
+    def test_typed_text_with_doubled_characters_arrives_exactly(self):
+        # Each key goes down and up at once, with a pause before the next,
+        # and a character that repeats the one before only once the one
+        # before shows: the same key up and down again within 2 ms is taken
+        # for an autorepeat and dropped (typed without pauses, "AAbb." showed
+        # as "AAb.").
+        s = self.session(["ECHO ready"])
+        s.wait_text("ready")
+        text = "ECHO AAbb..\\\\  xx>>NUL"
+        s.type_echoed(text, self.glyphs)
+        rows = [t.rstrip() for t in s.texts(self.glyphs)]
+        self.assertIn("C:\\>" + text, rows)
 
     def test_command_line_and_screenshot(self):
         here = os.path.dirname(os.path.abspath(__file__))
@@ -133,6 +148,41 @@ class ScreenHarness(unittest.TestCase):
                                  (ord("x"), black, grey, (ord("x"), 0, 7))):
             with self.subTest(ch=ch):
                 self.assertEqual(self.glyphs.decode_masked(cell(ch, fg, bg)), want)
+
+    def test_the_session_limit_ends_dosbox_and_is_named(self):
+        s = screen.Interactive(limit=8)
+        self.addCleanup(s.quit)
+        s.put_file("SCRTEST.COM", dos_program("SCRTEST.COM"))
+        s.start(["SCRTEST"])
+        with self.assertRaisesRegex(screen.SessionEnded, "time limit of 8 s"):
+            s.wait_text("never on the screen", timeout=60)
+        self.assertFalse(s.running())
+
+
+class Pace(unittest.TestCase):
+    """Waits count the time DOSBox had: a watched process kept from the
+    processor by two others on its one CPU stretches a wait to about three
+    times its length (more on a busy machine, never less than half again)."""
+
+    def busy(self, cpu):
+        p = subprocess.Popen(["taskset", "-c", str(cpu), "sh", "-c", "while :; do :; done"])
+        self.addCleanup(p.wait)
+        self.addCleanup(p.kill)
+        return p
+
+    def test_a_wait_stretches_while_the_watched_process_starves(self):
+        cpu = sorted(os.sched_getaffinity(0))[-1]
+        watched = self.busy(cpu)
+        pace.watch(watched.pid)
+        self.addCleanup(pace.unwatch, watched.pid)
+        self.busy(cpu)
+        self.busy(cpu)
+        end = pace.Deadline(1.0)
+        while not end.passed():
+            time.sleep(0.02)
+        wall = time.time() - end.start
+        self.assertGreater(wall, 1.5, "a wait of 1 s while the watched process had a third of a CPU")
+        self.assertIn("wall time", end.describe())
 
 
 if __name__ == "__main__":
