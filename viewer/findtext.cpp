@@ -56,7 +56,6 @@ static far_ptr top_dta, sub_dta;
 static char entry[18];                   // "ABC\NAME.EXT" or "NAME.EXT"
 static const char *entry_name;           // the name a link would give
 static int16_t find_failed;
-static const char START_NAME[] = "START.TXT";
 static const char ALL[] = "*.*";
 
 __attribute__((noinline)) static int16_t find_in(far_ptr dta, const char *pattern, uint16_t attr, bool first) {
@@ -81,7 +80,7 @@ __attribute__((noinline)) static uint8_t take_entry(far_ptr dta, char *dst) {
 // START.TXT is the walk's first document wherever DOS lists it; programs
 // are no documents.
 __attribute__((noinline)) static bool is_document(const char *name) {
-    if (same_text_nocase(name, START_NAME)) return false;
+    if (same_text_nocase(name, START_DOC)) return false;
     while (*name && *name != '.') name++;
     return !same_text_nocase(name, ".COM") && !same_text_nocase(name, ".EXE");
 }
@@ -125,7 +124,7 @@ static int16_t each_file(far_ptr dta, const char *pattern, char *name) {
 }
 
 static int16_t walk() {
-    copy_text(entry, START_NAME, sizeof entry);
+    copy_text(entry, START_DOC, sizeof entry);
     entry_name = entry;
     int16_t r = visit();
     if (!r) r = each_file(top_dta, ALL, entry);

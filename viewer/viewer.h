@@ -95,6 +95,7 @@ void follow_link();
 void go_back();
 void show_help();
 void go_start();
+extern const char START_DOC[];           // "START.TXT", the help set's first document
 
 // ---------------------------------------------------------------- findtext.cpp, prompt.cpp
 constexpr int16_t FIND_MAX = 66;         // the longest text Find takes, as a search link
