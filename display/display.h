@@ -36,7 +36,7 @@ constexpr int16_t ERR_WRITE = 10, ERR_READ = 11, ERR_BAD_FAT = 13, ERR_NOT_FOUND
                   ERR_TOO_MANY_FILES = 24, ERR_ACCESS_DENIED = 25, ERR_HOOKED_AFTER = 26;
 constexpr int16_t ERR_COUNT = 27;        // 0-22 and 24-26 shown, 23 is the empty subject
 constexpr int16_t ERR_EMPTY_SUBJECT = 23;
-extern const char *const error_texts[ERR_COUNT];
+const char *error_text(int16_t index);  // 0 to ERR_COUNT - 1
 extern char msg_text[82];
 constexpr int16_t BOX_SAVE_BYTES = 480;   // rows 11-13 of the shadow screen
 extern uint16_t *const box_save;         // kept there while a box shows
