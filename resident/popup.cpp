@@ -14,7 +14,7 @@ uint16_t quit_request;
 // The handlers the popup puts in for its own time, in the order they go in
 // and come out again.
 static const hook popup_hooks[] = {
-    {0x24, &old_int24, isr::crit}, {0x1B, &old_int1b, isr::brk}, {0x23, &old_int23, isr::brk}};
+    {&old_int24, 0x24, isr::crit}, {&old_int1b, 0x1B, isr::brk}, {&old_int23, 0x23, isr::brk}};
 
 // Each vector of the table back to what it held before.
 __attribute__((noinline)) static void put_back(const hook *h, int16_t count) {
