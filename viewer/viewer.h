@@ -21,7 +21,6 @@ extern uint16_t idle_limit;
 int16_t viewer_loop();
 
 // ---------------------------------------------------------------- textview.cpp
-extern const int16_t hscroll_steps[8];
 int16_t find_link(const char *text, int16_t *start, int16_t *end);
 int16_t find_link_down(int16_t first, int16_t last, int16_t *start, int16_t *end);
 int16_t find_visible_link(int16_t line, int16_t offset, int16_t *start, int16_t *end);
