@@ -100,7 +100,8 @@ static void raise_request() {
     popup_request = 1;
 }
 
-static uint16_t shift_held() {
+// Out of line: the keyboard and the timer ask it.
+__attribute__((noinline)) static uint16_t shift_held() {
     return (peek_byte(BDA_SEG, BDA(shift_flags)) & hot_shift) == hot_shift;
 }
 
