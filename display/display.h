@@ -24,7 +24,6 @@ int16_t put_text(const char *text, int16_t row, int16_t col, uint16_t colour);
 void join_texts(char *dst, const char *a, const char *b, const char *c, const char *d);
 
 // ---------------------------------------------------------------- render.cpp
-extern char num_buf1[6], num_buf2[6];
 void paint_row(uint8_t attr, int16_t line, int16_t first, int16_t last);
 void show_selection(int16_t line, int16_t start, int16_t end, int16_t offset);
 void render_page(int16_t line, int16_t offset);

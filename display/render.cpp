@@ -4,7 +4,11 @@
 #include "display/text.h"
 #include "docs/docs.h"
 
-char num_buf1[6], num_buf2[6];
+// The two page numbers wait in the line buffer's second half while the
+// status text is joined in its first (at most 22 characters).
+static char *const num_buf1 = line_buf + 128;
+static char *const num_buf2 = line_buf + 134;
+static_assert(sizeof line_buf >= 140, "both numbers fit behind the status text");
 
 static const char screen_word[] = "Screen ";
 static const char of_word[] = " of ";
