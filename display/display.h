@@ -62,6 +62,7 @@ void detect_adapter();
 void select_screen(uint8_t mode);        // 3 or 7, as the BIOS records it
 int16_t ega_present();
 void video_put(const void *src, uint16_t offset, uint16_t count);
+void show_shadow();                      // the whole shadow screen onto the screen
 void video_get(uint16_t offset, void *dst, uint16_t count);
 void cursor_read(uint16_t *row, uint16_t *col, uint16_t *shape);
 void cursor_shape(uint16_t shape);

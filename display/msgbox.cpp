@@ -97,11 +97,11 @@ void error_box(const char *subject, int16_t index) {
     copy_bytes(cell_at(BOX_ROW, 0), box_save, BOX_SAVE_BYTES);
     draw_box(BOX_ROW, left, 3, len + 4, box_attr, 2);
     copy_cells(msg_text, cell_at(BOX_ROW + 1, left + 2), len, box_attr);
-    video_put(shadow_screen, 0, SCREEN_BYTES);
+    show_shadow();
     beep();
     get_key();
     copy_bytes(box_save, cell_at(BOX_ROW, 0), BOX_SAVE_BYTES);
-    video_put(shadow_screen, 0, SCREEN_BYTES);
+    show_shadow();
 }
 
 void crit_error_box() {

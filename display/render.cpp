@@ -98,5 +98,5 @@ void show_selection(int16_t line, int16_t start, int16_t end, int16_t offset) {
         }
         paint_row(select_attr, line, start, end);
     }
-    if (!quiet) video_put(shadow_screen, 0, SCREEN_BYTES);
+    if (!quiet) show_shadow();
 }

@@ -80,7 +80,7 @@ static int16_t next_key() {
 
 int16_t viewer_loop() {
     cursor_shape(HIDDEN_CURSOR);
-    video_put(shadow_screen, 0, SCREEN_BYTES);
+    show_shadow();
     last_key_time = clock_ticks();
     for (;;) {
         int16_t k = next_key();
