@@ -24,7 +24,6 @@ int16_t put_text(const char *text, int16_t row, int16_t col, uint16_t colour);
 void join_texts(char *dst, const char *a, const char *b, const char *c, const char *d);
 
 // ---------------------------------------------------------------- render.cpp
-extern char num_buf1[6], num_buf2[6];
 void paint_row(uint8_t attr, int16_t line, int16_t first, int16_t last);
 void show_selection(int16_t line, int16_t start, int16_t end, int16_t offset);
 void render_page(int16_t line, int16_t offset);
@@ -36,7 +35,7 @@ constexpr int16_t ERR_WRITE = 10, ERR_READ = 11, ERR_BAD_FAT = 13, ERR_NOT_FOUND
                   ERR_TOO_MANY_FILES = 24, ERR_ACCESS_DENIED = 25, ERR_HOOKED_AFTER = 26;
 constexpr int16_t ERR_COUNT = 27;        // 0-22 and 24-26 shown, 23 is the empty subject
 constexpr int16_t ERR_EMPTY_SUBJECT = 23;
-extern const char *const error_texts[ERR_COUNT];
+const char *error_text(int16_t index);  // 0 to ERR_COUNT - 1
 extern char msg_text[82];
 constexpr int16_t BOX_SAVE_BYTES = 480;   // rows 11-13 of the shadow screen
 extern uint16_t *const box_save;         // kept there while a box shows
@@ -63,6 +62,7 @@ void detect_adapter();
 void select_screen(uint8_t mode);        // 3 or 7, as the BIOS records it
 int16_t ega_present();
 void video_put(const void *src, uint16_t offset, uint16_t count);
+void show_shadow();                      // the whole shadow screen onto the screen
 void video_get(uint16_t offset, void *dst, uint16_t count);
 void cursor_read(uint16_t *row, uint16_t *col, uint16_t *shape);
 void cursor_shape(uint16_t shape);

@@ -7,35 +7,50 @@
 
 // 0-12 are the codes DOS hands to a critical-error handler, so such a code
 // is its own index; 23 is only ever used as an empty subject.
-const char *const error_texts[ERR_COUNT] = {
-    "write-protected diskette",
-    "unknown unit",
-    "drive not ready",
-    "unknown command",
-    "data error (CRC)",
-    "bad request structure length",
-    "seek error",
-    "unknown media type",
-    "sector not found",
-    "printer out of paper",
-    "write error",
-    "read error",
-    "general failure",
-    "bad File Allocation Table",
-    "file not found",
-    "close error",
-    "unknown error",
-    "device name",
-    "no such directory",
-    "invalid drive",
-    "not enough memory",
-    "no such drive",
-    "program terminated",
-    "",
-    "too many open files",
-    "access denied",
-    "cannot be removed: a later program hooked in",
-};
+// The texts one after another, each ended by its NUL: a text is found by
+// counting the NULs before it, where a table would take a pointer a text.
+static constexpr char error_words[] =
+    "write-protected diskette\0"
+    "unknown unit\0"
+    "drive not ready\0"
+    "unknown command\0"
+    "data error (CRC)\0"
+    "bad request structure length\0"
+    "seek error\0"
+    "unknown media type\0"
+    "sector not found\0"
+    "printer out of paper\0"
+    "write error\0"
+    "read error\0"
+    "general failure\0"
+    "bad File Allocation Table\0"
+    "file not found\0"
+    "close error\0"
+    "unknown error\0"
+    "device name\0"
+    "no such directory\0"
+    "invalid drive\0"
+    "not enough memory\0"
+    "no such drive\0"
+    "program terminated\0"
+    "\0"
+    "too many open files\0"
+    "access denied\0"
+    "cannot be removed: a later program hooked in\0";
+constexpr int16_t nuls_in(const char *s, int16_t n) {
+    int16_t c = 0;
+    for (int16_t i = 0; i < n; i++) c = (int16_t)(c + !s[i]);
+    return c;
+}
+static_assert(nuls_in(error_words, sizeof error_words) == ERR_COUNT + 1, "one text for each index");
+
+const char *error_text(int16_t index) {
+    const char *t = error_words;
+    for (; index > 0; index--)
+        while (*t++) {
+        }
+    return t;
+}
 
 char msg_text[82];
 // The rows under a box wait in the file layer's buffer, which holds nothing
@@ -76,21 +91,21 @@ static void compose(const char *subject, const char *text) {
 void error_box(const char *subject, int16_t index) {
     if (quiet) return;
     if (index < 0 || index >= ERR_COUNT || index == ERR_EMPTY_SUBJECT) index = ERR_UNKNOWN;
-    compose(subject, error_texts[index]);
+    compose(subject, error_text(index));
     int16_t len = text_len(msg_text);
     int16_t left = (SCREEN_COLS - len) / 2;
     copy_bytes(cell_at(BOX_ROW, 0), box_save, BOX_SAVE_BYTES);
     draw_box(BOX_ROW, left, 3, len + 4, box_attr, 2);
     copy_cells(msg_text, cell_at(BOX_ROW + 1, left + 2), len, box_attr);
-    video_put(shadow_screen, 0, SCREEN_BYTES);
+    show_shadow();
     beep();
     get_key();
     copy_bytes(box_save, cell_at(BOX_ROW, 0), BOX_SAVE_BYTES);
-    video_put(shadow_screen, 0, SCREEN_BYTES);
+    show_shadow();
 }
 
 void crit_error_box() {
-    const char *none = error_texts[23];
+    const char *none = error_text(ERR_EMPTY_SUBJECT);
     if (!(crit_ax & 0x8000)) {                       // disk error: name the drive
         drive_text[0] = (char)('A' + (crit_ax & 0xFF));
         drive_text[1] = 0;

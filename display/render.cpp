@@ -4,7 +4,11 @@
 #include "display/text.h"
 #include "docs/docs.h"
 
-char num_buf1[6], num_buf2[6];
+// The two page numbers wait in the line buffer's second half while the
+// status text is joined in its first (at most 22 characters).
+static char *const num_buf1 = line_buf + 128;
+static char *const num_buf2 = line_buf + 134;
+static_assert(sizeof line_buf >= 140, "both numbers fit behind the status text");
 
 static const char screen_word[] = "Screen ";
 static const char of_word[] = " of ";
@@ -94,5 +98,5 @@ void show_selection(int16_t line, int16_t start, int16_t end, int16_t offset) {
         }
         paint_row(select_attr, line, start, end);
     }
-    if (!quiet) video_put(shadow_screen, 0, SCREEN_BYTES);
+    if (!quiet) show_shadow();
 }

@@ -60,6 +60,9 @@ void video_get(uint16_t offset, void *dst, uint16_t count) {
     if (cga_snow) snow_on();
 }
 
+// Out of line: every full redraw ends with it.
+__attribute__((noinline)) void show_shadow() { video_put(shadow_screen, 0, SCREEN_BYTES); }
+
 void cursor_read(uint16_t *row, uint16_t *col, uint16_t *shape) { bios_cursor_read(row, col, shape, page_shown); }
 void cursor_shape(uint16_t shape) { bios_cursor_shape(shape); }
 void cursor_move(uint16_t row, uint16_t col) { bios_cursor_move(row, col, page_shown); }

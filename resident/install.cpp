@@ -44,9 +44,9 @@ TRANSIENT void find_psp_slots() {
 // INT 08h last: it sees what the timer interrupted before DOS's own stack
 // switcher for hardware interrupts, installed at boot, runs behind it.
 const hook hooks[HOOK_COUNT] = {
-    {0x1C, &old_int1c, isr::tick},  {0x28, &old_int28, isr::idle},  {0x09, &old_int09, isr::key},
-    {0x13, &old_int13, isr::disk},  {0x10, &old_int10, isr::video}, {0x15, &old_int15, isr::kbint},
-    {0x08, &old_int08, isr::timer},
+    {&old_int1c, 0x1C, isr::tick},  {&old_int28, 0x28, isr::idle},  {&old_int09, 0x09, isr::key},
+    {&old_int13, 0x13, isr::disk},  {&old_int10, 0x10, isr::video}, {&old_int15, 0x15, isr::kbint},
+    {&old_int08, 0x08, isr::timer},
 };
 
 [[noreturn]] TRANSIENT void go_resident() {
@@ -100,7 +100,8 @@ static void raise_request() {
     popup_request = 1;
 }
 
-static uint16_t shift_held() {
+// Out of line: the keyboard and the timer ask it.
+__attribute__((noinline)) static uint16_t shift_held() {
     return (peek_byte(BDA_SEG, BDA(shift_flags)) & hot_shift) == hot_shift;
 }
 

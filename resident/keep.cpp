@@ -36,6 +36,10 @@ static uint16_t copy_keys(uint16_t back) {
     return 1;
 }
 
+// From kept_start up to kept_end, which lies above it: one unsigned
+// comparison, for an offset below the start wraps round to a large one.
+static uint16_t in_buffer(uint16_t at) { return (uint16_t)(at - kept_start) < (uint16_t)(kept_end - kept_start); }
+
 // The buffer as 40:80 and 40:82 name it.  A BIOS from before the bounds had
 // a place may leave anything there: then the buffer is the first one.  A
 // head or tail outside the buffer: nothing is copied from where it points.
@@ -48,8 +52,7 @@ static uint16_t keys_can_be_kept() {
     }
     kept_head = peek_word(BDA_SEG, BDA(kbd_head));
     kept_tail = peek_word(BDA_SEG, BDA(kbd_tail));
-    if (kept_head < kept_start || kept_head >= kept_end || kept_tail < kept_start || kept_tail >= kept_end)
-        return 0;
+    if (!in_buffer(kept_head) || !in_buffer(kept_tail)) return 0;
     return copy_keys(0);
 }
 

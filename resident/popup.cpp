@@ -11,17 +11,23 @@ far_ptr saved_dta;
 uint16_t saved_psp;
 uint16_t quit_request;
 
+// The handlers the popup puts in for its own time, in the order they go in
+// and come out again.
+static const hook popup_hooks[] = {
+    {&old_int24, 0x24, isr::crit}, {&old_int1b, 0x1B, isr::brk}, {&old_int23, 0x23, isr::brk}};
+
+// Each vector of the table back to what it held before.
+__attribute__((noinline)) static void put_back(const hook *h, int16_t count) {
+    for (; count--; h++) dos_set_vector(h->num, *h->old);
+}
+
 void popup_run() {
     if (!keep_program_state()) {         // a viewer would lose them: the tone, and no viewer
         tone_start();
         return;
     }
-    old_int24 = dos_get_vector(0x24);
-    old_int1b = dos_get_vector(0x1B);
-    old_int23 = dos_get_vector(0x23);
-    dos_set_vector(0x24, isr_address(isr::crit));
-    dos_set_vector(0x1B, isr_address(isr::brk));
-    dos_set_vector(0x23, isr_address(isr::brk));
+    for (const hook &h : popup_hooks) *h.old = dos_get_vector(h.num);
+    for (const hook &h : popup_hooks) dos_set_vector(h.num, isr_address(h.entry));
     saved_break = dos_get_break();
     dos_set_break(0);
     saved_dta = get_dta();
@@ -31,9 +37,7 @@ void popup_run() {
     end_viewer_breaks();
     restore_psp();
     set_dta(saved_dta);
-    dos_set_vector(0x24, old_int24);
-    dos_set_vector(0x1B, old_int1b);
-    dos_set_vector(0x23, old_int23);
+    put_back(popup_hooks, 3);
     dos_set_break(saved_break);
     give_back_program_state();
     if (quit_request) try_remove();
@@ -105,7 +109,7 @@ void try_remove() {
 }
 
 void remove_program() {
-    for (const hook &h : hooks) dos_set_vector(h.num, *h.old);
+    put_back(hooks, HOOK_COUNT);
     // From the free until the interrupt returns we run in memory DOS counts
     // as free: no interrupt may get the chance to allocate it.  (The
     // environment went back at installation.)

@@ -26,9 +26,9 @@ extern uint16_t resident_ss, resident_sp, resident_paras, resident_extra;
 extern far_ptr old_int09, old_int1c, old_int28, old_int10, old_int13, old_int15, old_int08;
 extern uint16_t saved_ss, saved_sp;
 
-// The hooked vectors in the order of installation: number, where the
-// vector found there is kept, our entry point.
-struct hook { uint8_t num; far_ptr *old; isr entry; };
+// The hooked vectors in the order of installation: where the vector found
+// there is kept, number, our entry point (the pointer first: no padding).
+struct hook { far_ptr *old; uint8_t num; isr entry; };
 constexpr uint16_t HOOK_COUNT = 7;
 extern const hook hooks[HOOK_COUNT];
 

@@ -111,7 +111,7 @@ TEST_F(MsgBoxTest, EveryErrorText) {
         int left = (80 - (int)want.size()) / 2;
         EXPECT_EQ(message(left, (int)want.size()), want);
     }
-    EXPECT_STREQ(error_texts[23], "");
+    EXPECT_STREQ(error_text(23), "");
 }
 
 TEST_F(MsgBoxTest, OutOfRangeIndexShowsUnknownError) {

@@ -55,8 +55,7 @@ static int16_t text_match(file_block *f) {
 static far_ptr top_dta, sub_dta;
 static char entry[18];                   // "ABC\NAME.EXT" or "NAME.EXT"
 static const char *entry_name;           // the name a link would give
-static int16_t find_failed;
-static const char START_NAME[] = "START.TXT";
+static bool find_failed;
 static const char ALL[] = "*.*";
 
 __attribute__((noinline)) static int16_t find_in(far_ptr dta, const char *pattern, uint16_t attr, bool first) {
@@ -65,7 +64,7 @@ __attribute__((noinline)) static int16_t find_in(far_ptr dta, const char *patter
     int16_t found = first ? dos_find_first(pattern, attr) : dos_find_next();
     if (crit_flag) {
         crit_error_box();
-        find_failed = 1;
+        find_failed = true;
         return 0;
     }
     return found;
@@ -81,7 +80,7 @@ __attribute__((noinline)) static uint8_t take_entry(far_ptr dta, char *dst) {
 // START.TXT is the walk's first document wherever DOS lists it; programs
 // are no documents.
 __attribute__((noinline)) static bool is_document(const char *name) {
-    if (same_text_nocase(name, START_NAME)) return false;
+    if (same_text_nocase(name, START_DOC)) return false;
     while (*name && *name != '.') name++;
     return !same_text_nocase(name, ".COM") && !same_text_nocase(name, ".EXE");
 }
@@ -125,7 +124,7 @@ static int16_t each_file(far_ptr dta, const char *pattern, char *name) {
 }
 
 static int16_t walk() {
-    copy_text(entry, START_NAME, sizeof entry);
+    copy_text(entry, START_DOC, sizeof entry);
     entry_name = entry;
     int16_t r = visit();
     if (!r) r = each_file(top_dta, ALL, entry);
@@ -142,7 +141,7 @@ static int16_t walk() {
 // Two walks: first the documents after the current one, then from the start
 // up to it.  A document not in the list (NONAME, a name with a path) has
 // every one searched in the second walk.
-static int16_t second_walk;
+static bool second_walk;
 static bool past_current;
 constexpr int16_t AT_CURRENT = 2;
 
@@ -166,12 +165,12 @@ static int16_t scan_set() {
     top_dta = get_dta();
     sub_dta = far_ptr{(uint16_t)(top_dta.off + FIND_SIZE), top_dta.seg};
     far_ptr own = top_dta;
-    find_failed = 0;
+    find_failed = false;
     past_current = false;
-    second_walk = 0;
+    second_walk = false;
     int16_t r = walk();
     if (!r) {
-        second_walk = 1;
+        second_walk = true;
         r = walk();
     }
     set_dta(own);

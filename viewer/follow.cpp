@@ -4,7 +4,7 @@
 #include "display/display.h"
 #include "display/text.h"
 
-static const char START_DOC[] = "START.TXT";
+const char START_DOC[] = "START.TXT";
 static const char HELP_DOC[] = "HELP.TXT";
 
 static uint8_t cell_char(const uint16_t *cell) { return (uint8_t)(*cell & 0xFF); }

@@ -8,7 +8,15 @@ uint16_t idle_limit = 3276;              // ticks, about three minutes
 constexpr uint16_t HIDDEN_CURSOR = 0x0F00;
 
 // A key that needs a text page with lines; anything else beeps.
-static void text_key(int16_t k) {
+// Compared one by one: a jump table would take four bytes a case (clang,
+// for the fuzzing build, has no such attribute).
+#if defined(__clang__)
+#define NO_JUMP_TABLE
+#else
+#define NO_JUMP_TABLE __attribute__((optimize("no-jump-tables")))
+#endif
+
+NO_JUMP_TABLE static void text_key(int16_t k) {
     if (scr_first || line_count <= 0) {
         beep();
         return;
@@ -72,7 +80,7 @@ static int16_t next_key() {
 
 int16_t viewer_loop() {
     cursor_shape(HIDDEN_CURSOR);
-    video_put(shadow_screen, 0, SCREEN_BYTES);
+    show_shadow();
     last_key_time = clock_ticks();
     for (;;) {
         int16_t k = next_key();

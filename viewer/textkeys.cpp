@@ -68,7 +68,7 @@ void move_cursor(int16_t old_line, int16_t new_line) {
         last = (int16_t)(link_end - hscroll);
     }
     paint_row(select_attr, new_line, first, last);
-    video_put(shadow_screen, 0, SCREEN_BYTES);
+    show_shadow();
 }
 
 void cursor_to_middle() {

@@ -5,9 +5,9 @@
 #include "display/display.h"
 #include "display/text.h"
 
-// The offsets a link may be shown at; the repeated 192 serves open marks in
-// columns 224-255, which no smaller window can start at.
-const int16_t hscroll_steps[8] = {0, 32, 64, 96, 128, 160, 192, 192};
+// The offsets a link may be shown at: multiples of 32 up to 192, the last
+// that still shows a line's 255th column.
+constexpr int16_t STEP = 32, LAST_STEP = 6 * STEP;
 
 constexpr int16_t WINDOW = SCREEN_COLS;  // columns shown from the offset
 
@@ -50,11 +50,10 @@ static int16_t in_window(int16_t col, int16_t offset) { return col >= offset && 
 // holds, the 32-column block of its open mark.
 int16_t fit_offset(int16_t start, int16_t end) {
     if (start == -1 || end == -1) return 0;
-    for (int16_t i = 0; i < 7; i++) {
-        int16_t o = hscroll_steps[i];
+    for (int16_t o = 0; o <= LAST_STEP; o = (int16_t)(o + STEP))
         if (in_window(start, o) && in_window(end, o)) return o;
-    }
-    return hscroll_steps[start >> 5];    // lines hold at most 255 characters
+    // An open mark in columns 224-255 no smaller window can start at.
+    return min16((int16_t)(start & -STEP), LAST_STEP);
 }
 
 void show_page(int16_t line, int16_t offset) {

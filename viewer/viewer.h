@@ -21,7 +21,6 @@ extern uint16_t idle_limit;
 int16_t viewer_loop();
 
 // ---------------------------------------------------------------- textview.cpp
-extern const int16_t hscroll_steps[8];
 int16_t find_link(const char *text, int16_t *start, int16_t *end);
 int16_t find_link_down(int16_t first, int16_t last, int16_t *start, int16_t *end);
 int16_t find_visible_link(int16_t line, int16_t offset, int16_t *start, int16_t *end);
@@ -95,6 +94,7 @@ void follow_link();
 void go_back();
 void show_help();
 void go_start();
+extern const char START_DOC[];           // "START.TXT", the help set's first document
 
 // ---------------------------------------------------------------- findtext.cpp, prompt.cpp
 constexpr int16_t FIND_MAX = 66;         // the longest text Find takes, as a search link
