@@ -34,8 +34,10 @@ class TimerHog(Scenario):
                             "TIMEHOG counting on", timeout=30)
         self.assertNotIn("F1=HELP", got.text(24), "the viewer came up inside TIMEHOG's timer handler")
         self.s.keys("q")
+        # (a single shot may catch the cursor blinked off: then none is read)
         self.wait_for(lambda sc: any(re.match(r"count \d+$", t.rstrip()) for t in sc.texts())
-                      and sc.text(sc.cursor[0]).startswith("C:\\>"), "TIMEHOG's end")
+                      and sc.cursor is not None and sc.text(sc.cursor[0]).startswith("C:\\>"),
+                      "TIMEHOG's end")
         self.popup()
         self.s.keys("Escape")
         self.wait_for(lambda sc: "F1=HELP" not in sc.text(24), "the viewer gone")
