@@ -153,10 +153,19 @@ static uint16_t inside_dos(interrupted at) {
 // itself stops the BIOS's clock as well).  Checked wherever a popup may start.
 constexpr uint16_t REQUEST_TICKS = 36;   // about two seconds
 
+// Ended once DOS freed its memory: the block below its PSP is no longer its
+// own.  Not whether it is DOS's current process: a resident program (a print
+// spooler) makes itself that for a moment, perhaps just as the hot key comes.
+static uint16_t program_ended() {
+    uint16_t mcb = (uint16_t)(request_psp - 1);
+    uint16_t kind = peek_byte(mcb, 0);
+    return request_psp && (kind == 'M' || kind == 'Z') && peek_word(mcb, 1) != request_psp;
+}
+
 static uint16_t request_kept() {
     if (!popup_request) return 0;
     if ((uint16_t)(bda_word(BDA(ticks)) - request_tick) <= REQUEST_TICKS &&
-        bda_word(BDA(kbd_tail)) == request_tail && current_psp() == request_psp)
+        bda_word(BDA(kbd_tail)) == request_tail && !program_ended())
         return 1;
     popup_request = 0;
     // Sounded from a tick of ours, which also ends it: an idle call may

@@ -103,13 +103,18 @@ TEST_F(chains, a_request_from_inside_a_game_that_holds_the_timer_is_dropped_afte
         SetUp();
         install();
         run_app();
+        poke_byte(APP_PSP - 1, 0, 'M');     // the game's memory block, its own
+        poke_word(APP_PSP - 1, 1, APP_PSP);
         far_ptr ours = sim_vector(0x08);
         sim_take_vector(0x08, [&c] { if (c.clock) sim_tick_count++; }, sim_chain::none);
         size_t mark = sim_ports.size();
         hot_key();
         ticks(100);
         if (c.key) sim_press(0x1E, 'a');
-        if (c.ends) dos_set_psp((uint16_t)(APP_PSP - 0x100));   // back in the shell
+        if (c.ends) {                       // DOS frees its memory, back in the shell
+            poke_word(APP_PSP - 1, 1, 0);
+            dos_set_psp((uint16_t)(APP_PSP - 0x100));
+        }
         EXPECT_EQ(popups(), 0);
         EXPECT_EQ(speaker_since(mark).starts, 0);
         dos_set_vector(0x08, ours);         // the game gives the timer back
