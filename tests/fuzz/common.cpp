@@ -81,16 +81,7 @@ static void answer_boxes() {
     if (sim_key_count() == 0) sim_key(sim_ch(' '));
 }
 
-void boot() {
-    sim_reset();
-    sim_map_drive('C', root());
-    sim_cache_lookups = true;            // the files stay as written until the next boot
-    sim_set_current('C', "");
-    apply_config();
-    detect_adapter();
-    quiet = 0;
-    crit_flag = 0;
-    // What a fresh program image holds: no document yet.
+void no_document() {
     page_kind = 0;
     scr_first = scr_last = nullptr;
     line_count = pool_used = 0;
@@ -100,6 +91,18 @@ void boot() {
     doc_name[0] = search_text[0] = link_name[0] = link_arg[0] = 0;
     cur_file = nullptr;
     sel_first = sel_last = nullptr;
+}
+
+void boot() {
+    sim_reset();
+    sim_map_drive('C', root());
+    sim_cache_lookups = true;            // the files stay as written until the next boot
+    sim_set_current('C', "");
+    apply_config();
+    detect_adapter();
+    quiet = 0;
+    crit_flag = 0;
+    no_document();
     fill_cells(0, shadow_screen, SCREEN_CELLS);
     history_reset();
     get_dir(home_dir);

@@ -34,6 +34,8 @@ void write_file(const std::string &name, const std::string &bytes);
 // Power on, C:\ current, shipped settings, the document state empty, boxes
 // shown (and answered by the idle hook), history empty.
 void boot();
+// What a fresh program image holds: no document yet.
+void no_document();
 // Aborts with a message when cond is false.
 void check(bool cond, const char *what);
 // The invariants of the current document after any operation.

@@ -49,15 +49,7 @@ void fresh_load() {
     cga_snow = 0;
     quiet = 1;
     crit_flag = 0;
-    page_kind = 0;
-    scr_first = scr_last = nullptr;
-    line_count = pool_used = 0;
-    page_top = page_bottom = cur_line = 0;
-    link_start = link_end = -1;
-    link_shown = hscroll = 0;
-    doc_name[0] = search_text[0] = link_name[0] = link_arg[0] = 0;
-    cur_file = nullptr;
-    sel_first = sel_last = nullptr;
+    fuzz::no_document();
     history_reset();
     for (int i = 0; i < 8; i++) tone_tick();   // a tone the last input left ends
 }
