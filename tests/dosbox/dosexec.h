@@ -31,3 +31,14 @@ inline uint16_t exec_program(const char *path, bool *failed) {
                  : "cx", "si", "di", "memory");
     return ax;
 }
+
+// The program to run, from our command tail: its characters without blanks.
+inline void tail_path(char *path, uint16_t size) {
+    uint16_t n = peek_byte(psp_seg(), 0x80), k = 0;
+    for (uint16_t i = 0; i < n && k < size - 1; i++) {
+        char c = (char)peek_byte(psp_seg(), (uint16_t)(0x81 + i));
+        if (c == '\r') break;
+        if (c != ' ') path[k++] = c;
+    }
+    path[k] = 0;
+}

@@ -15,20 +15,10 @@ static int16_t handles[32];
 static uint16_t opened;
 static char path[80];
 
-static void read_path() {
-    uint16_t n = peek_byte(psp_seg(), 0x80), k = 0;
-    for (uint16_t i = 0; i < n && k < sizeof path - 1; i++) {
-        char c = (char)peek_byte(psp_seg(), (uint16_t)(0x81 + i));
-        if (c == '\r') break;
-        if (c != ' ') path[k++] = c;
-    }
-    path[k] = 0;
-}
-
 static char hex[] = "0000$";
 
 void startup_sequence() {
-    read_path();
+    tail_path(path, sizeof path);
     uint16_t ax67 = 0x6700;
     bool refused;
     asm volatile("int $0x21" : "+a"(ax67), "=@ccc"(refused) : "b"((uint16_t)30) : "memory");

@@ -30,15 +30,6 @@ static const uint8_t wait_loop[] = {0x26, 0xA1, 0x1A, 0x00, 0x26, 0x3B, 0x06, 0x
 constexpr uint16_t WAIT_IP = 0x5C;
 static char path[80];
 
-static void read_path() {
-    uint16_t n = peek_byte(psp_seg(), 0x80), k = 0;
-    for (uint16_t i = 0; i < n && k < sizeof path - 1; i++) {
-        char c = (char)peek_byte(psp_seg(), (uint16_t)(0x81 + i));
-        if (c == '\r') break;
-        if (c != ' ') path[k++] = c;
-    }
-    path[k] = 0;
-}
 static char number[] = "0000$";
 
 static void print_hex(uint16_t v) {
@@ -85,7 +76,7 @@ static bool stack_place(uint32_t base, uint32_t *low, uint32_t *high) {
 }
 
 void startup_sequence() {
-    read_path();
+    tail_path(path, sizeof path);
     if (path[0]) {
         bool failed;
         exec_program(path, &failed);
