@@ -430,7 +430,9 @@ TEST_P(popcfg_links, says_how_many_links_of_start_txt_the_new_marks_lose) {
     EXPECT_EQ(r.code, 0) << r.out;
     ASSERT_NE(r.out.find("\r\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.substr(r.out.find("\r\n") + 2), c.said);
-    if (!c.start.empty()) EXPECT_EQ(slurp(dir + "/START.TXT"), c.start);
+    if (!c.start.empty()) {
+        EXPECT_EQ(slurp(dir + "/START.TXT"), c.start);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(table, popcfg_links, ::testing::ValuesIn(links_cases));
