@@ -31,9 +31,8 @@ struct file_block {
     int16_t pos;
     uint16_t mode;
     int16_t count;
-    uint8_t *bufptr;
     char name[80];
-    uint8_t buffer[FILE_BUF_SIZE];
+    uint8_t buffer[FILE_BUF_SIZE + 4];   // and a NUL behind the data read (text_run)
 };
 extern file_block doc_file;
 extern char path_buf[84];
@@ -48,7 +47,6 @@ int16_t file_flush(file_block *b);
 int16_t file_close(file_block *b);
 int16_t file_getc(file_block *b);
 void file_ungetc(int16_t ch, file_block *b);
-int16_t file_getc_text(file_block *b);
 int16_t file_putc(int16_t ch, file_block *b);
 int16_t file_put_line(const char *text, file_block *b);
 int16_t file_read_line(char *buffer, int16_t size, file_block *b);

@@ -75,7 +75,6 @@ file_block *file_open(const char *name, uint16_t mode) {
     b->handle = h;
     b->pos = 0;
     b->count = 0;
-    b->bufptr = b->buffer;
     b->mode = mode;
     return b;
 }
@@ -97,7 +96,7 @@ int16_t file_fill(file_block *b) {
     }
     b->pos = 0;
     b->count = n;
-    b->bufptr = b->buffer;
+    b->buffer[n] = 0;                     // where text_run stops
     return 1;
 }
 
@@ -108,7 +107,6 @@ int16_t file_flush(file_block *b) {
     int16_t n = dos_write(b->handle, b->buffer, (uint16_t)b->count);
     int16_t sent = !crit_flag && n >= b->count;
     b->count = 0;
-    b->bufptr = b->buffer;
     if (crit_reported()) return 0;
     if (!sent) error_box(b->name, ERR_WRITE);
     return sent;
@@ -128,20 +126,16 @@ int16_t file_close(file_block *b) {
 
 int16_t file_getc(file_block *b) {
     if (b->pos >= b->count && (!file_fill(b) || b->count <= 0)) return -1;
-    b->pos++;
-    return *b->bufptr++;
+    return b->buffer[b->pos++];
 }
 
 void file_ungetc(int16_t ch, file_block *b) {
-    if (ch == -1) return;
-    b->pos--;
-    b->bufptr--;
+    if (ch != -1) b->pos--;
 }
 
 int16_t file_putc(int16_t ch, file_block *b) {
     if (b->count >= (int16_t)FILE_BUF_SIZE && !file_flush(b)) return 0;
-    *b->bufptr++ = (uint8_t)ch;
-    b->count++;
+    b->buffer[b->count++] = (uint8_t)ch;
     return 1;
 }
 
@@ -151,38 +145,35 @@ int16_t file_put_line(const char *text, file_block *b) {
     return file_putc('\r', b) && file_putc('\n', b);
 }
 
-// CR LF, a lone CR and a lone LF all come out as LF; Ctrl-Z ends the text.
-int16_t file_getc_text(file_block *b) {
-    int16_t c = file_getc(b);
-    if (c == 0x1A) return -1;
-    if (c == '\r') {
-        int16_t next = file_getc(b);
-        if (next != '\n') file_ungetc(next, b);
-        return '\n';
-    }
-    return c;
-}
-
 // One line into buffer, tabs expanded, cut at size - 1 characters (the rest
-// of a long line is skipped).  0 at end of text, else the length + 1.
+// of a long line is skipped).  0 at end of text, else the length + 1.  CR LF,
+// a lone CR and a lone LF end a line; Ctrl-Z ends the text here, but a later
+// call reads on behind it.  Runs of plain text are copied whole.
 int16_t file_read_line(char *buffer, int16_t size, file_block *b) {
     int16_t max = size - 1, n = 0, c = 0;
-    while (n < max) {
-        c = file_getc_text(b);
-        if (c == -1 || c == '\n') break;
-        if (c == '\t') {
-            int16_t pad = 8 - (n & 7);
-            if (n + pad >= max) pad = max - n;
-            while (pad-- > 0) buffer[n++] = ' ';
-        } else {
-            buffer[n++] = (char)c;
+    for (;;) {
+        if (b->pos >= b->count && (!file_fill(b) || b->count <= 0)) {
+            if (c != '\r') c = -1;        // a CR at the very end still ends its line
+            break;
         }
-    }
-    if (c != -1 && c != '\n') {
-        do c = file_getc_text(b);
-        while (c != -1 && c != '\n');
-        c = 0;                            // the line itself did not end the text
+        if (c == '\r') {
+            // A LF right behind it, in this buffer or the next, is the same line end.
+            if (b->buffer[b->pos] == '\n') b->pos++;
+            break;
+        }
+        const uint8_t *p = b->buffer + b->pos;
+        int16_t run = (int16_t)text_run(p, (uint16_t)(b->count - b->pos));
+        b->pos += run;
+        if (run > max - n) run = max - n;
+        copy_bytes(p, buffer + n, run);
+        n += run;
+        if (b->pos >= b->count) continue;
+        c = b->buffer[b->pos++];
+        if (c == '\n' || c == 0x1A) break;
+        // A tab is blanks to the next stop of eight, another control byte itself.
+        int16_t k = c == '\t' ? 8 - (n & 7) : c == '\r' ? 0 : 1;
+        while (k-- > 0 && n < max) buffer[n++] = c == '\t' ? ' ' : (char)c;
     }
     buffer[n] = 0;
-    return (c == -1 && n == 0) ? 0 : n + 1;
+    return ((c == -1 || c == 0x1A) && n == 0) ? 0 : n + 1;
 }

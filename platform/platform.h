@@ -30,6 +30,10 @@ uint16_t peek_word(uint16_t seg, uint16_t off);
 void poke_byte(uint16_t seg, uint16_t off, uint8_t value);
 void poke_word(uint16_t seg, uint16_t off, uint16_t value);
 void far_read(uint16_t seg, uint16_t off, void *dst, uint16_t count);
+// How many bytes from p on are 20h or above (text without line ends, tabs
+// or Ctrl-Z), at most n.  p[n] must be below 20h: the reader keeps a NUL
+// behind its data, and the routine may read up to three bytes past it.
+uint16_t text_run(const uint8_t *p, uint16_t n);
 void far_write(uint16_t seg, uint16_t off, const void *src, uint16_t count);
 
 uint16_t psp_seg();                      // the program's own PSP segment

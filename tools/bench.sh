@@ -48,6 +48,29 @@ else
 fi
 row "Resident size, MCB walk in DOSBox" "$res" "$budget, the build's figure exactly"
 
+# ---------------------------------------------------------------- guest instructions
+# FreeDOS under QEMU, instructions counted exactly (tools/bench/instructions.py).
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+if [ -f "$top/../shared/freedos/FDBOOT.IMG" ] && command -v qemu-system-i386 >/dev/null 2>&1; then
+    ins=$(POPHELP_DOS="$dos" POPHELP_SOURCE="$top" timeout 300 python3 "$here/bench/instructions.py" 2>/dev/null)
+else
+    ins="n/a no FreeDOS image or no QEMU"
+fi
+i() { echo "$ins" | awk -v k="$1" '$1 == k { print $2 }'; }
+read1=$(i read1) load=$(i load) read50=$(i read50) find=$(i find)
+why=$(echo "$ins" | sed -n 's/^n\/a *//p' | head -1)
+na="n/a${why:+ ($why)}"
+if [ -n "$read1" ] && [ -n "$load" ] && [ -n "$read50" ] && [ -n "$find" ]; then
+    load="$load ($(ratio "$load" "$read1") times DOS's read)"
+    find="$find ($(ratio "$find" "$read50") times DOS's read)"
+else
+    read1=$na load=$na read50=$na find=$na
+fi
+row "Instructions, DOS's own read of a 19,999-byte document (FreeDOS under QEMU: open, 4096-byte reads, close)" "$read1" "-"
+row "Instructions, PopHelp loading it on Enter over a link (open to close)" "$load" "at most 3 times DOS's read"
+row "Instructions, DOS's own read of 50 such documents" "$read50" "-"
+row "Instructions, Find of a text only the last of them holds (the page shown to the found one loaded)" "$find" "at most 2 times DOS's read"
+
 # ---------------------------------------------------------------- host counters
 bench=$build/bench_host
 if [ -x "$bench" ]; then

@@ -42,6 +42,28 @@ void far_write(uint16_t seg, uint16_t off, const void *src, uint16_t count) {
                  : "+S"(s), "+D"(off), "+c"(count) : "r"(seg) : "memory");
 }
 
+// Four bytes a step: some byte of x is below 20h exactly when
+// (x - 20202020h) & ~x & 80808080h is not zero; then byte by byte to the
+// first of them, which the byte at p[n] ensures there is.
+uint16_t text_run(const uint8_t *p, uint16_t) {
+    uint16_t s = near_off(p);
+    asm("1: movl (%%si), %%eax\n"
+        "   leal -0x20202020(%%eax), %%ecx\n"
+        "   notl %%eax\n"
+        "   andl %%eax, %%ecx\n"
+        "   addw $4, %%si\n"
+        "   testl $0x80808080, %%ecx\n"
+        "   jz 1b\n"
+        "   subw $4, %%si\n"
+        "2: cmpb $0x20, (%%si)\n"
+        "   jb 3f\n"
+        "   incw %%si\n"
+        "   jmp 2b\n"
+        "3:"
+        : "+S"(s) : : "eax", "ecx", "cc", "memory");
+    return (uint16_t)(s - near_off(p));
+}
+
 // A .COM is loaded with CS = PSP, and the code never leaves that segment.
 uint16_t psp_seg() {
     uint16_t v;

@@ -95,3 +95,10 @@ uint8_t sim_attr(int row, int col, uint16_t seg) {
     if (row < 0 || row > 24 || col < 0 || col > 79) sim_fatal("sim_attr: no such cell");
     return at(seg, (uint16_t)((row * 80 + col) * 2 + 1));
 }
+
+uint16_t text_run(const uint8_t *p, uint16_t n) {
+    if (p[n] >= 0x20) abort();           // the DOS routine would run on past n
+    uint16_t k = 0;
+    while (k < n && p[k] >= 0x20) k++;
+    return k;
+}

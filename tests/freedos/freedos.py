@@ -436,20 +436,23 @@ class Machine:
     the keyboard controller's delays fall between events as on a real PC
     even on a busy host (without it a loaded host stalled boots with C:
     and once doubled a typed key);
+    (or the options of QEMU's -icount themselves, a text);
     limit: seconds after which QEMU is killed whatever happens;
     config: settings ({"FILES": "30"}) for CONFIG.SYS, in place of the
     image's lines of those names or added (the MS-DOS image has no
     CONFIG.SYS: then they are all of it); none by default, so that a DOS's
-    defaults are what is tested unless a test asks otherwise."""
+    defaults are what is tested unless a test asks otherwise;
+    qemu_args: more of QEMU's arguments (a debugger's socket)."""
 
     def __init__(self, drive_b=False, printer=False, hard_disk=False, icount=True, limit=60,
-                 config=None):
+                 config=None, qemu_args=()):
         image = image_path()
         if not os.path.isfile(image):
             raise unittest.SkipTest(skip_message())
         self.root = tempfile.mkdtemp(prefix="pophelp-%s-" % DOS.kind)
         self.keep = bool(os.environ.get("POPHELP_KEEP"))
         self.drive_b, self.printer, self.icount, self.limit = drive_b, printer, icount, limit
+        self.qemu_args = list(qemu_args)
         self.proc = self.qmp = None
         self.lpt = os.path.join(self.root, "LPT1.OUT")
         self.log = os.path.join(self.root, "qemu.log")
@@ -547,7 +550,8 @@ class Machine:
             argv += ["-drive", "if=ide,index=0,format=raw,file=" + self.disks["C"].path]
         argv += ["-parallel", "file:" + self.lpt] if self.printer else ["-parallel", "none"]
         if self.icount:
-            argv += ["-icount", "shift=auto"]
+            argv += ["-icount", self.icount if isinstance(self.icount, str) else "shift=auto"]
+        argv += self.qemu_args
         with open(self.log, "wb") as log:
             self.proc = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=log,
                                          stderr=subprocess.STDOUT, start_new_session=True)
