@@ -80,7 +80,10 @@ extern char search_text[68];
 extern file_block *cur_file;
 extern char line_buf[256];
 extern char link_name[NAME_SIZE];
-extern char link_arg[256];
+// A link's argument: a search text (at most 66 characters behind " -"),
+// a directory or a page and line.  Longer ones are cut.
+constexpr int16_t ARG_SIZE = NAME_SIZE;
+extern char link_arg[ARG_SIZE];
 
 file_block *open_document(const char *name, int16_t *kind);
 void load_text(const char *name, const char *argument, file_block *file, int16_t line);

@@ -19,7 +19,7 @@ char search_text[68];
 file_block *cur_file;
 char line_buf[256];
 char link_name[NAME_SIZE];
-char link_arg[256];
+char link_arg[ARG_SIZE];
 
 constexpr int16_t SEARCH_MAX = 66;
 
@@ -61,15 +61,19 @@ bool read_failed(const file_block *file) {
 
 // Lines beyond the line table or the pool are dropped without a word; a read
 // failure ends the document with the lines read before it.
+// A line is read straight into the pool while the longest one still fits
+// there, near the pool's end through the line buffer.
 static void read_lines(file_block *file) {
     while (line_count < MAX_LINES) {
-        int16_t n = file_read_line(line_buf, sizeof line_buf, file);
+        char *at = text_pool + pool_used;
+        if (POOL_LIMIT - pool_used < (int16_t)sizeof line_buf) at = line_buf;
+        int16_t n = file_read_line(at, sizeof line_buf, file);
         if (n <= 0) break;
         char *p = pool_alloc(n);
         if (!p) break;
-        copy_bytes(line_buf, p, n);
+        if (p != at) copy_bytes(at, p, n);
         set_line(line_count++, p);
-        if (read_failed(file)) break;
+        if (file->pos >= file->count && read_failed(file)) break;
     }
 }
 
@@ -103,8 +107,12 @@ void load_text(const char *name, const char *argument, file_block *file, int16_t
     select_link(line, start, end);
 }
 
+// A place whose byte differs from the pattern's first in more than the
+// bit that makes the case of a letter cannot start it: passed over at once.
 int16_t match_text(const char *text, const char *pattern) {
+    char first = *pattern;
     for (int16_t pos = 0; text[pos]; pos++) {
+        if ((text[pos] ^ first) & 0xDF && first) continue;
         int16_t i = 0;
         while (pattern[i] && to_upper(text[pos + i]) == to_upper(pattern[i])) i++;
         if (!pattern[i]) return pos;

@@ -98,7 +98,10 @@ TEST_F(textview, split_link_gives_the_name_and_the_argument) {
         {"<" + long_name.substr(0, 79) + " 1 2>", long_name.substr(0, 79), "1 2"},
         {"<" + long_name + " 2 3>", long_name.substr(0, 79), "2 3"},   // cut, the argument kept whole
         {"<" + long_name + long_name + ">", long_name.substr(0, 79), ""},
-        {"<X " + std::string(240, 'a') + ">", "X", std::string(240, 'a')},
+        // Longer than any argument a link takes (a search text of 66, a
+        // directory): cut as a name is.
+        {"<X " + std::string(240, 'a') + ">", "X", std::string(ARG_SIZE - 1, 'a')},
+        {"<X -" + std::string(66, 's') + ">", "X", "-" + std::string(66, 's')},
     };
     for (const auto &c : cases) {
         set_lines({"text " + c.link + " <OTHER>"});

@@ -104,6 +104,6 @@ void split_link(char *name, char *arg) {
     name[n] = 0;
     n = 0;
     if (p < end)
-        for (p = skip_blanks(text, p, end); p < end; p++) arg[n++] = text[p];
+        for (p = skip_blanks(text, p, end); p < end && n < ARG_SIZE - 1; p++) arg[n++] = text[p];
     arg[n] = 0;
 }

@@ -4,9 +4,13 @@
 
 extern "C" {
 
+// Four bytes a step, then the last one to three: a line of text or a
+// screen goes by in a quarter of the steps.
 void *memcpy(void *dst, const void *src, size_t n) {
     void *d = dst;
-    asm volatile("rep movsb" : "+D"(d), "+S"(src), "+c"(n) : : "memory");
+    size_t rest = n & 3;
+    n >>= 2;
+    asm volatile("rep movsl; mov %w3, %%cx; rep movsb" : "+D"(d), "+S"(src), "+c"(n) : "r"(rest) : "memory");
     return dst;
 }
 
