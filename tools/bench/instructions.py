@@ -175,6 +175,19 @@ def wait_text(m, text, timeout):
         time.sleep(0.05)
 
 
+def motor_off(m):
+    """Waits until the BIOS has turned the diskette motor off (its bits in
+    0040:003F clear), so that every count starts with it off: the BIOS
+    turns it off two seconds after a read, and a read that finds it on
+    takes another path."""
+    import time
+    end = time.time() + 60
+    while m.memory(0x43F, 1)[0] & 0x0F:
+        if time.time() > end:
+            raise RuntimeError("the diskette motor stayed on")
+        time.sleep(0.05)
+
+
 def main():
     for com in ("POPHELP.COM", "REFREAD.COM"):
         if not os.path.exists(dos_program(com)):
@@ -197,6 +210,7 @@ def main():
             print("n/a REFREAD left no segment")
             return
         ref = int.from_bytes(seg_magic[:2], "little") * 16
+        motor_off(m)
         gdb = Gdb(gdb_path, 120)
         count = Counter(m, gdb)
         read_one = ref + function(elf_symbols("REFREAD.COM"), "read_one")
@@ -217,6 +231,7 @@ def main():
 
         m.keys("ctrl+BackSpace")
         wait_text(m, "<D01.TXT>", timeout=60)
+        motor_off(m)
         gdb.pause()
         load = count.window(base + function(pop, "open_document"), base + function(pop, "file_close"),
                             then=lambda: m.key_down("Return"))
@@ -230,6 +245,7 @@ def main():
         wait_text(m, "Find: " + WORD, timeout=60)
         # Find's own function is part of the prompt's: from the search of
         # the page shown to the return of the load of the document found.
+        motor_off(m)
         gdb.pause()
         find = count.window(base + function(pop, "in_current"), base + function(pop, "load_text"),
                             then=lambda: m.key_down("Return"))
