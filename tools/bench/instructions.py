@@ -229,14 +229,19 @@ def main():
             return
         base = int.from_bytes(vector[2:], "little") * 16
 
+        def on_enter(start, end):
+            """The count of Enter from start to the return of end."""
+            motor_off(m)
+            gdb.pause()
+            n = count.window(base + function(pop, start), base + function(pop, end),
+                             then=lambda: m.key_down("Return"))
+            count.resume()
+            m.key_up("Return")
+            return n
+
         m.keys("ctrl+BackSpace")
         wait_text(m, "<D01.TXT>", timeout=60)
-        motor_off(m)
-        gdb.pause()
-        load = count.window(base + function(pop, "open_document"), base + function(pop, "file_close"),
-                            then=lambda: m.key_down("Return"))
-        count.resume()
-        m.key_up("Return")
+        load = on_enter("open_document", "file_close")
         m.keys("Left")
         wait_text(m, "<D01.TXT>", timeout=60)
         m.keys("alt+f")
@@ -245,12 +250,7 @@ def main():
         wait_text(m, "Find: " + WORD, timeout=60)
         # Find's own function is part of the prompt's: from the search of
         # the page shown to the return of the load of the document found.
-        motor_off(m)
-        gdb.pause()
-        find = count.window(base + function(pop, "in_current"), base + function(pop, "load_text"),
-                            then=lambda: m.key_down("Return"))
-        count.resume()
-        m.key_up("Return")
+        find = on_enter("in_current", "load_text")
         wait_text(m, WORD, timeout=60)
         print("read1 %d" % reads[0])
         print("load %d" % load)
