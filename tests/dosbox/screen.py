@@ -25,7 +25,10 @@ What can and cannot be seen on a screen:
   program that switches blinking off (INT 10h AX=1003h BL=0) gets 16
   background colours instead; a background colour of 8-15 on screen shows it.
 - The cursor blinks too: a cell is read from the shots where the cursor is
-  off, and Screen.cursor tells where it was seen.
+  off, and Screen.cursor tells where it was seen.  None from one read is
+  undecided (Screen.cursor_decided false): a starved DOSBox may draw it off
+  in every shot.  `screen_with_cursor()` reads until the cursor shows,
+  `settled()` until it shows or two still reads show none (hidden).
 
 Command line (SESSION is the directory that `start` prints):
   screen.py start [--dir DIR] [--limit SECONDS] [--file NAME=HOSTPATH]... CMD...
@@ -290,6 +293,9 @@ def merge_shots(glyphs, shots):
     # The cell under the cursor is read for sure only from a shot with the
     # cursor off; with the cursor in every shot it is a guess.
     screen.under_cursor = under_cursor
+    # A cursor seen is where it is; none seen in one read may be a cursor
+    # that blinked off in every shot (Interactive.settled() decides).
+    screen.cursor_decided = cursor is not None
     return screen
 
 
@@ -634,12 +640,37 @@ class Interactive:
 
     def screen_with_cursor(self, glyphs=None, timeout=15):
         """The screen once a read has seen the cursor both on and off: a
-        loaded DOSBox may draw too few frames in one read for either."""
+        loaded DOSBox may draw too few frames in one read for either.  Fails
+        when no read shows it in timeout seconds of DOSBox's time."""
         end = Deadline(timeout)
         got = self.screen(glyphs)
-        while not (got.cursor and got.under_cursor) and not end.passed():
+        while not (got.cursor and got.under_cursor):
+            if end.passed():
+                self.check_alive()
+                raise AssertionError("no read showed the cursor in %s:\n%s"
+                                     % (end.describe(), "\n".join(got.texts())))
             got = self.screen(glyphs)
         return got
+
+    def settled(self, glyphs=None, timeout=15):
+        """The screen with its cursor decided (cursor_decided): a read that
+        shows the cursor, or two reads in a row of the same cells with no
+        cursor in either, over 1.4 s of DOSBox's time (six periods of its
+        blink): a hidden cursor.  Fails when the screen does not hold still
+        for that in timeout seconds of DOSBox's time."""
+        end, before = Deadline(timeout), None
+        while True:
+            got = self.screen(glyphs)
+            if got.cursor is not None:
+                return got
+            if before is not None and before.cells == got.cells:
+                got.cursor_decided = True
+                return got
+            if end.passed():
+                self.check_alive()
+                raise AssertionError("the screen did not hold still in %s to read its cursor:\n%s"
+                                     % (end.describe(), "\n".join(got.texts())))
+            before = got
 
     def wait_text(self, text, timeout=20, glyphs=None):
         """Waits until text appears on some row; returns that Screen."""

@@ -5,6 +5,7 @@ import sys
 import tempfile
 import time
 import unittest
+from unittest import mock
 
 import pace
 import screen
@@ -163,6 +164,34 @@ class Pace(unittest.TestCase):
     """Waits count the time DOSBox had: a watched process kept from the
     processor by two others on its one CPU stretches a wait to about three
     times its length (more on a busy machine, never less than half again)."""
+
+    def test_the_time_had_in_a_stretch(self):
+        # (seconds DOSBox, its X server... ran, seconds each waited) in 1 s.
+        for grown, had, what in [
+                ([(0.94, 0.0), (0.05, 0.0)], 1.0, "DOSBox at full speed, the X server idle"),
+                ([], 1.0, "nothing watched yet"),
+                ([(0.3, 0.6)], 0.3 / 0.9, "DOSBox at a third of a core, asleep a tenth"),
+                ([(0.9, 0.0), (0.1, 0.3)], 0.25, "the X server kept from a processor"),
+                ([(0.9, 0.0), (0.01, 0.05)], 0.95, "a thread that mostly slept waits a little"),
+                ([(0.0, 1.2)], 0.0, "a wait longer than the stretch")]:
+            self.assertAlmostEqual(pace.progress(1.0, grown), had, msg=what)
+
+    def test_threads_starved_one_after_the_other_all_count(self):
+        # DOSBox waits half of the first second, its X server half of the
+        # next: one second of the two was DOSBox's.
+        clock = [100.0]
+        stats = iter([{"D": (0.0, 0.0), "X": (0.0, 0.0)},
+                      {"D": (0.5, 0.5), "X": (0.05, 0.0)},
+                      {"D": (1.4, 0.5), "X": (0.55, 0.5)}])
+        fake_time = mock.Mock(time=lambda: clock[0])
+        with mock.patch.object(pace, "_schedstats", lambda: next(stats)), \
+                mock.patch.object(pace, "time", fake_time):
+            end = pace.Deadline(1.5)
+            clock[0] += 1.0
+            self.assertAlmostEqual(end.elapsed(), 0.5)
+            clock[0] += 1.0
+            self.assertFalse(end.passed())
+            self.assertAlmostEqual(end.had, 1.0)
 
     def busy(self, cpu):
         p = subprocess.Popen(["taskset", "-c", str(cpu), "sh", "-c", "while :; do :; done"])
