@@ -5,7 +5,7 @@ part of the time: it draws late and takes keys late.  A wait here counts, in
 each stretch between two looks at the clock, the wall-clock time less the
 longest time DOSBox (or its X server, or this test) spent ready to run but
 kept waiting for a processor, and no more than the share of the processor
-that such a thread got of the time it wanted it, as Linux records them per
+that DOSBox or its X server got of the time it wanted it, as Linux records them per
 thread in /proc/PID/task/TID/schedstat (run time and wait, in nanoseconds).
 On an idle machine that is the wall clock; with DOSBox getting half a core,
 a 10 s wait lasts 20 s.  Without schedstat it is the wall clock.
@@ -93,21 +93,22 @@ def _run_delays():
 WANTING = 0.25
 
 
-def progress(wall, grown):
+def progress(wall, grown, own=()):
     """The time DOSBox had in `wall` seconds in which the watched threads
-    ran and waited [(run, delay)] as `grown` says: the wall time less the
-    longest wait of any thread, and no more than the share of the processor
-    that a thread wanting it got.  DOSBox (cycles=max) lowers its emulated
-    speed when it gets less of the processor, and then sleeps part of the
-    time it is behind instead of waiting: its waits alone would count that
-    time as its own."""
+    ran and waited [(run, delay)] as `grown` says, and this test's own
+    threads as `own` says: the wall time less the longest wait of any
+    thread, and no more than the share of the processor that a watched
+    thread wanting it got.  DOSBox (cycles=max) lowers its emulated speed
+    when it gets less of the processor, and then sleeps part of the time it
+    is behind instead of waiting: its waits alone would count that time as
+    its own.  (The test's own share does not slow DOSBox down.)"""
     if wall <= 0:
         return 0.0
     share = 1.0
     for run, delay in grown:
         if run + delay >= WANTING * wall and run + delay > 0:
             share = min(share, run / (run + delay))
-    longest = max([delay for _, delay in grown] + [0.0])
+    longest = max([delay for _, delay in list(grown) + list(own)] + [0.0])
     return max(0.0, min(wall - longest, wall * share))
 
 
@@ -126,9 +127,11 @@ class Deadline:
     def elapsed(self):
         """Seconds of unstarved time since the start."""
         now, stats = time.time(), _schedstats()
-        grown = [(run - self.stats.get(t, (0.0, 0.0))[0], delay - self.stats.get(t, (0.0, 0.0))[1])
-                 for t, (run, delay) in stats.items()]
-        self.had += progress(now - self.last, grown)
+        grown, own, me = [], [], "%d/" % os.getpid()
+        for t, (run, delay) in stats.items():
+            was = self.stats.get(t, (0.0, 0.0))
+            (own if t.startswith(me) else grown).append((run - was[0], delay - was[1]))
+        self.had += progress(now - self.last, grown, own)
         self.last, self.stats = now, stats
         return self.had
 

@@ -108,10 +108,10 @@ class Scenario(unittest.TestCase):
                 self.fail("%s: %s" % (what, got.describe_differences(self.glyphs, cells)))
             time.sleep(0.1)
 
-    def settled(self):
-        """The screen with its cursor decided (screen.Interactive.settled):
-        for a screen that is compared later, cursor and all."""
-        return self.s.settled(self.glyphs)
+    def settled(self, first=None):
+        """The screen with its cursor decided (screen.Interactive.settled;
+        first: a read just made): for a screen compared later, cursor and all."""
+        return self.s.settled(self.glyphs, first=first)
 
     def expect_cursor(self, cells, cursor, what, timeout=15):
         """expect(cells) with the cursor at cursor (row, column) in the same
@@ -124,7 +124,7 @@ class Scenario(unittest.TestCase):
                 return got
             if end.passed():
                 if not got.cursor_decided:
-                    got = self.settled()      # the last read missed the cursor
+                    got = self.settled(got)   # the last read missed the cursor
                     self.assert_screen(got, cells, what)
                 self.assertEqual(got.cursor, cursor, what + ": cursor")
                 return got
@@ -136,7 +136,7 @@ class Scenario(unittest.TestCase):
         self.assertTrue(before.cursor_decided, "%s: the screen before was read with its cursor "
                         "undecided (read it with settled())" % what)
         if not after.cursor_decided and after.cells == before.cells:
-            after = self.settled()
+            after = self.settled(after)
         self.assertEqual(after.cells, before.cells, what + ":\n" + "\n".join(after.texts()))
         self.assertEqual(after.cursor, before.cursor, what + ": cursor")
 
@@ -150,7 +150,7 @@ class Scenario(unittest.TestCase):
         while True:
             got = self.screen()
             if got.cells == before.cells and before.cursor is None:
-                got = self.settled()
+                got = self.settled(got)
             if got.cells == before.cells and got.cursor == before.cursor:
                 return got
             if end.passed():
@@ -255,8 +255,7 @@ class Scenario(unittest.TestCase):
         then it is printed again, up to three times in all.  Needs a slowed
         processor (CONFIG -set cpu cycles=fixed 200), or the print is over
         before any screenshot can see the notice."""
-        self.expect(view, what)
-        before = self.settled()
+        before = self.settled(self.expect(view, what))
         # The status band where the notice goes; one shot may catch the
         # blinking notice in its blank phase, which differs from it too.
         band = [self.glyphs.canonical(ch, a) for ch, a in view[24 * 80 + 34:24 * 80 + 45]]

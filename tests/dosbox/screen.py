@@ -80,7 +80,10 @@ PROMPT = re.compile(r"[A-Z]:\\[^>]*>$")     # the DOS prompt at the end of a row
 BUILD = os.environ.get("POPHELP_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
 GLYPH_CACHE = os.path.join(BUILD, "dosbox-glyphs.json")
 DEFAULT_MACHINE = "svga_s3"
-BACKSTOP = 8       # wall-clock limit of a session, in times its limit (pace.py)
+# Wall-clock limit of a session, in times its limit (pace.py).  Only a
+# backstop: DOSBox at a tenth of a core is seen on a loaded machine, and its
+# limit must strike first.  A test's session also ends with the test.
+BACKSTOP = 20
 
 
 def glyph_cache(machine):
@@ -421,9 +424,12 @@ class Interactive:
         with open(conf, "w") as f:
             f.write(conf_text(self.root, exit_after=False, machine=self.machine, umb=self.umb))
         wall = self.limit * BACKSTOP if self.paced else self.limit
+        # A test's DOSBox and Xvfb end when the test does, however it ends;
+        # a session of the command line outlives its command.
+        ends = ["setpriv", "--pdeathsig", "TERM"] if self.paced and shutil.which("setpriv") else []
         r, w = os.pipe()
         xvfb = subprocess.Popen(
-            ["timeout", "-k", "2", str(wall + 10), "Xvfb", "-displayfd", str(w),
+            ends + ["timeout", "-k", "2", str(wall + 10), "Xvfb", "-displayfd", str(w),
              "-screen", "0", "800x600x24", "-nolisten", "tcp", "-noreset",
              "-r"],                      # no autorepeat of a key held down,
             pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
@@ -441,7 +447,7 @@ class Interactive:
         env = dict(os.environ, DISPLAY=self.display, HOME=self.root, SDL_AUDIODRIVER="dummy")
         env.pop("SDL_VIDEODRIVER", None)
         dosbox = subprocess.Popen(
-            ["timeout", "-k", "2", str(wall), "dosbox", "-conf", conf, "-noconsole"],
+            ends + ["timeout", "-k", "2", str(wall), "dosbox", "-conf", conf, "-noconsole"],
             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             stdin=subprocess.DEVNULL, start_new_session=True)
         self.dosbox = dosbox.pid
@@ -652,13 +658,16 @@ class Interactive:
             got = self.screen(glyphs)
         return got
 
-    def settled(self, glyphs=None, timeout=15):
+    def settled(self, glyphs=None, timeout=15, first=None):
         """The screen with its cursor decided (cursor_decided): a read that
         shows the cursor, or two reads in a row of the same cells with no
         cursor in either, over 1.4 s of DOSBox's time (six periods of its
-        blink): a hidden cursor.  Fails when the screen does not hold still
-        for that in timeout seconds of DOSBox's time."""
-        end, before = Deadline(timeout), None
+        blink): a hidden cursor.  first: a read just made, taken as the
+        first of the two.  Fails when the screen does not hold still for
+        that in timeout seconds of DOSBox's time."""
+        if first is not None and first.cursor is not None:
+            return first
+        end, before = Deadline(timeout), first
         while True:
             got = self.screen(glyphs)
             if got.cursor is not None:

@@ -74,7 +74,7 @@ class Resident(unittest.TestCase):
             after = s.screen(self.glyphs)
             if after.cells == before.cells and not after.cursor_decided and (
                     before.cursor is None or end.passed()):
-                after = s.settled(self.glyphs)      # none seen: hidden, or missed by the read
+                after = s.settled(self.glyphs, first=after)   # none seen: hidden, or missed
             if (after.cells, after.cursor) == (before.cells, before.cursor):
                 return
             if end.passed():
