@@ -682,7 +682,11 @@ class Interactive:
             before = got
 
     def wait_text(self, text, timeout=20, glyphs=None):
-        """Waits until text appears on some row; returns that Screen."""
+        """Waits until text appears on some row; returns that Screen, read
+        once the screen holds still: the text may show before the rest of a
+        redraw, and a read across the redraw mixes two screens (two reads in
+        a row that agree; a screen that keeps changing gives its last read
+        after 5 s of DOSBox's time)."""
         glyphs = glyphs or load_glyphs(self.machine)
 
         def found():
@@ -697,7 +701,17 @@ class Interactive:
         except TimeoutError:
             self.check_alive()
             raise
-        return self.screen(glyphs)
+        return self.still(glyphs)
+
+    def still(self, glyphs=None, timeout=5):
+        """A read of the screen equal to the one before it (cells: the
+        cursor blinks); after timeout seconds of DOSBox's time the last."""
+        end, got = Deadline(timeout), self.screen(glyphs)
+        while True:
+            again = self.screen(glyphs)
+            if again.cells == got.cells or end.passed():
+                return again
+            got = again
 
     def png(self, path):
         p = subprocess.run(["convert", "xwd:-", path], input=self.shot(), timeout=30)
