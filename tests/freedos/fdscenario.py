@@ -8,7 +8,6 @@ import time
 import unittest
 
 from freedos import DOS, EXACT, Machine, dos_program, with_settings  # noqa: F401
-import pace  # noqa: E402  (on the path freedos.py set)
 from expected import APP_CURSOR, HELP_SET, READY, app_screen, elf_symbols
 
 PROGRAMS = ("POPHELP.COM", "TESTAPP.COM", "MCBWALK.COM")
@@ -187,15 +186,14 @@ class Scenario(unittest.TestCase):
         self.assertEqual(typed, b"D 78\r\nB 1579\r\n")
 
     def wait_bda(self, test, what, timeout=10):
-        """Waits until test(BIOS data area) holds; returns that data area
-        (timeout in the time QEMU had, as Machine.wait_for's)."""
-        end = pace.Deadline(timeout)
+        """Waits until test(BIOS data area) holds; returns that data area."""
+        end = time.time() + timeout
         while True:
             bda = self.m.bda()
             if test(bda):
                 return bda
-            if end.passed():
-                self.fail("timed out after %s waiting for %s" % (end.describe(), what))
+            if time.time() > end:
+                self.fail("timed out after %g s waiting for %s" % (timeout, what))
             time.sleep(0.02)
 
 

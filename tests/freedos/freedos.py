@@ -41,10 +41,8 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "common"))
-sys.path.insert(0, os.path.join(HERE, "..", "dosbox"))
 from textscreen import Screen, EXACT  # noqa: E402,F401
 from skipped import skip  # noqa: E402
-import pace  # noqa: E402  (waits in the time QEMU had, as the DOSBox tests' are)
 
 SOURCE = os.environ.get("POPHELP_SOURCE", os.path.join(HERE, "..", ".."))
 DOS_DIR = os.environ.get("POPHELP_DOS", os.path.join(
@@ -553,7 +551,6 @@ class Machine:
         with open(self.log, "wb") as log:
             self.proc = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=log,
                                          stderr=subprocess.STDOUT, start_new_session=True)
-        pace.watch(self.proc.pid)
         try:
             self.qmp = QMP(sock, 10)
         except Exception:
@@ -578,7 +575,6 @@ class Machine:
             if self.qmp:
                 self.qmp.close()
             end_process(self.proc)
-            pace.unwatch(self.proc.pid)
             self.proc = self.qmp = None
 
     def qemu_log(self):
@@ -657,19 +653,17 @@ class Machine:
     def wait_for(self, test, what, timeout=10, settled=True, page=None):
         """Waits until test(screen) holds on two reads in a row that agree (on
         one read with settled=False: a screen that keeps changing); returns
-        the screen, or fails with what it showed last.  page as in screen().
-        timeout counts the time QEMU had (pace.py): with -icount the guest's
-        clock runs only as QEMU does, and a loaded host starves it."""
-        end = pace.Deadline(timeout)
+        the screen, or fails with what it showed last.  page as in screen()."""
+        end = time.time() + timeout
         last = None
         while True:
             sc = self.screen(page)
             if test(sc) and (sc == last or not settled):
                 return sc
             last = sc if test(sc) else None
-            if end.passed():
-                raise AssertionError("timed out after %s waiting for %s; the screen:\n%s"
-                                     % (end.describe(), what, "\n".join(sc.texts())))
+            if time.time() > end:
+                raise AssertionError("timed out after %g s waiting for %s; the screen:\n%s"
+                                     % (timeout, what, "\n".join(sc.texts())))
             time.sleep(0.02)
 
     def wait_text(self, text, timeout=10):
