@@ -172,7 +172,7 @@ class Session:
         return run_bounded(["dosbox", "-conf", conf, "-noconsole", "-exit"], env, timeout, self)
 
 
-BACKSTOP = 8       # wall-clock limit of a run, in times its limit
+BACKSTOP = 20      # wall-clock limit of a run, in times its limit (as screen.py's)
 
 
 def run_bounded(argv, env, timeout, sink):

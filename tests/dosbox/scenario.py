@@ -108,19 +108,54 @@ class Scenario(unittest.TestCase):
                 self.fail("%s: %s" % (what, got.describe_differences(self.glyphs, cells)))
             time.sleep(0.1)
 
+    def settled(self, first=None):
+        """The screen with its cursor decided (screen.Interactive.settled;
+        first: a read just made): for a screen compared later, cursor and all."""
+        return self.s.settled(self.glyphs, first=first)
+
+    def expect_cursor(self, cells, cursor, what, timeout=15):
+        """expect(cells) with the cursor at cursor (row, column) in the same
+        read: a loaded DOSBox may draw no frame with the cursor on during one
+        read, so reads go on until one shows it."""
+        end = Deadline(timeout)
+        while True:
+            got = self.expect(cells, what)
+            if got.cursor == cursor:
+                return got
+            if end.passed():
+                if not got.cursor_decided:
+                    got = self.settled(got)   # the last read missed the cursor
+                    self.assert_screen(got, cells, what)
+                self.assertEqual(got.cursor, cursor, what + ": cursor")
+                return got
+
     def assert_same(self, before, after, what):
+        """after shows exactly before's cells and cursor.  Neither cursor may
+        be one that a read merely missed: before's must be decided, and an
+        undecided after is read again until its cursor is."""
+        self.assertTrue(before.cursor_decided, "%s: the screen before was read with its cursor "
+                        "undecided (read it with settled())" % what)
+        if not after.cursor_decided and after.cells == before.cells:
+            after = self.settled(after)
         self.assertEqual(after.cells, before.cells, what + ":\n" + "\n".join(after.texts()))
         self.assertEqual(after.cursor, before.cursor, what + ": cursor")
 
     def wait_same(self, before, what, timeout=15):
-        """Waits until the screen and cursor are exactly those of before."""
+        """Waits until the screen and cursor are exactly those of before
+        (whose cursor is decided): a cursor before is waited for until a read
+        shows it; a hidden one until the screen settles with none."""
+        self.assertTrue(before.cursor_decided, "%s: the screen before was read with its cursor "
+                        "undecided (read it with settled())" % what)
         end = Deadline(timeout)
         while True:
             got = self.screen()
+            if got.cells == before.cells and before.cursor is None:
+                got = self.settled(got)
             if got.cells == before.cells and got.cursor == before.cursor:
                 return got
             if end.passed():
                 self.assert_same(before, got, what)
+                return got
             time.sleep(0.1)
 
     # Keys.
@@ -166,13 +201,7 @@ class Scenario(unittest.TestCase):
         self.remove("KEYS.TXT")
         self.s.type_echoed("TESTAPP %s" % steps, self.glyphs)
         self.s.keys("Return")
-        # A loaded DOSBox may draw no frame with the cursor on during one read.
-        end = Deadline(15)
-        while True:
-            got = self.expect(app_screen(link), "the test application's screen")
-            if got.cursor == APP_CURSOR or end.passed():
-                self.assertEqual(got.cursor, APP_CURSOR, "the test application's cursor")
-                return got
+        return self.expect_cursor(app_screen(link), APP_CURSOR, "the test application's screen")
 
     def leave_to_app(self, app, keys=b"D 78\r\nB 1579\r\n"):
         """Esc: the application's screen exactly as read before the hot key;
@@ -226,7 +255,7 @@ class Scenario(unittest.TestCase):
         then it is printed again, up to three times in all.  Needs a slowed
         processor (CONFIG -set cpu cycles=fixed 200), or the print is over
         before any screenshot can see the notice."""
-        before = self.expect(view, what)
+        before = self.settled(self.expect(view, what))
         # The status band where the notice goes; one shot may catch the
         # blinking notice in its blank phase, which differs from it too.
         band = [self.glyphs.canonical(ch, a) for ch, a in view[24 * 80 + 34:24 * 80 + 45]]

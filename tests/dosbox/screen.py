@@ -25,7 +25,10 @@ What can and cannot be seen on a screen:
   program that switches blinking off (INT 10h AX=1003h BL=0) gets 16
   background colours instead; a background colour of 8-15 on screen shows it.
 - The cursor blinks too: a cell is read from the shots where the cursor is
-  off, and Screen.cursor tells where it was seen.
+  off, and Screen.cursor tells where it was seen.  None from one read is
+  undecided (Screen.cursor_decided false): a starved DOSBox may draw it off
+  in every shot.  `screen_with_cursor()` reads until the cursor shows,
+  `settled()` until it shows or two still reads show none (hidden).
 
 Command line (SESSION is the directory that `start` prints):
   screen.py start [--dir DIR] [--limit SECONDS] [--file NAME=HOSTPATH]... CMD...
@@ -77,7 +80,10 @@ PROMPT = re.compile(r"[A-Z]:\\[^>]*>$")     # the DOS prompt at the end of a row
 BUILD = os.environ.get("POPHELP_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
 GLYPH_CACHE = os.path.join(BUILD, "dosbox-glyphs.json")
 DEFAULT_MACHINE = "svga_s3"
-BACKSTOP = 8       # wall-clock limit of a session, in times its limit (pace.py)
+# Wall-clock limit of a session, in times its limit (pace.py).  Only a
+# backstop: DOSBox at a tenth of a core is seen on a loaded machine, and its
+# limit must strike first.  A test's session also ends with the test.
+BACKSTOP = 20
 
 
 def glyph_cache(machine):
@@ -290,6 +296,9 @@ def merge_shots(glyphs, shots):
     # The cell under the cursor is read for sure only from a shot with the
     # cursor off; with the cursor in every shot it is a guess.
     screen.under_cursor = under_cursor
+    # A cursor seen is where it is; none seen in one read may be a cursor
+    # that blinked off in every shot (Interactive.settled() decides).
+    screen.cursor_decided = cursor is not None
     return screen
 
 
@@ -415,9 +424,12 @@ class Interactive:
         with open(conf, "w") as f:
             f.write(conf_text(self.root, exit_after=False, machine=self.machine, umb=self.umb))
         wall = self.limit * BACKSTOP if self.paced else self.limit
+        # A test's DOSBox and Xvfb end when the test does, however it ends;
+        # a session of the command line outlives its command.
+        ends = ["setpriv", "--pdeathsig", "TERM"] if self.paced and shutil.which("setpriv") else []
         r, w = os.pipe()
         xvfb = subprocess.Popen(
-            ["timeout", "-k", "2", str(wall + 10), "Xvfb", "-displayfd", str(w),
+            ends + ["timeout", "-k", "2", str(wall + 10), "Xvfb", "-displayfd", str(w),
              "-screen", "0", "800x600x24", "-nolisten", "tcp", "-noreset",
              "-r"],                      # no autorepeat of a key held down,
             pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
@@ -435,7 +447,7 @@ class Interactive:
         env = dict(os.environ, DISPLAY=self.display, HOME=self.root, SDL_AUDIODRIVER="dummy")
         env.pop("SDL_VIDEODRIVER", None)
         dosbox = subprocess.Popen(
-            ["timeout", "-k", "2", str(wall), "dosbox", "-conf", conf, "-noconsole"],
+            ends + ["timeout", "-k", "2", str(wall), "dosbox", "-conf", conf, "-noconsole"],
             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             stdin=subprocess.DEVNULL, start_new_session=True)
         self.dosbox = dosbox.pid
@@ -634,15 +646,47 @@ class Interactive:
 
     def screen_with_cursor(self, glyphs=None, timeout=15):
         """The screen once a read has seen the cursor both on and off: a
-        loaded DOSBox may draw too few frames in one read for either."""
+        loaded DOSBox may draw too few frames in one read for either.  Fails
+        when no read shows it in timeout seconds of DOSBox's time."""
         end = Deadline(timeout)
         got = self.screen(glyphs)
-        while not (got.cursor and got.under_cursor) and not end.passed():
+        while not (got.cursor and got.under_cursor):
+            if end.passed():
+                self.check_alive()
+                raise AssertionError("no read showed the cursor in %s:\n%s"
+                                     % (end.describe(), "\n".join(got.texts())))
             got = self.screen(glyphs)
         return got
 
+    def settled(self, glyphs=None, timeout=15, first=None):
+        """The screen with its cursor decided (cursor_decided): a read that
+        shows the cursor, or two reads in a row of the same cells with no
+        cursor in either, over 1.4 s of DOSBox's time (six periods of its
+        blink): a hidden cursor.  first: a read just made, taken as the
+        first of the two.  Fails when the screen does not hold still for
+        that in timeout seconds of DOSBox's time."""
+        if first is not None and first.cursor is not None:
+            return first
+        end, before = Deadline(timeout), first
+        while True:
+            got = self.screen(glyphs)
+            if got.cursor is not None:
+                return got
+            if before is not None and before.cells == got.cells:
+                got.cursor_decided = True
+                return got
+            if end.passed():
+                self.check_alive()
+                raise AssertionError("the screen did not hold still in %s to read its cursor:\n%s"
+                                     % (end.describe(), "\n".join(got.texts())))
+            before = got
+
     def wait_text(self, text, timeout=20, glyphs=None):
-        """Waits until text appears on some row; returns that Screen."""
+        """Waits until text appears on some row; returns that Screen, read
+        once the screen holds still: the text may show before the rest of a
+        redraw, and a read across the redraw mixes two screens (two reads in
+        a row that agree; a screen that keeps changing gives its last read
+        after 5 s of DOSBox's time)."""
         glyphs = glyphs or load_glyphs(self.machine)
 
         def found():
@@ -657,7 +701,17 @@ class Interactive:
         except TimeoutError:
             self.check_alive()
             raise
-        return self.screen(glyphs)
+        return self.still(glyphs)
+
+    def still(self, glyphs=None, timeout=5):
+        """A read of the screen equal to the one before it (cells: the
+        cursor blinks); after timeout seconds of DOSBox's time the last."""
+        end, got = Deadline(timeout), self.screen(glyphs)
+        while True:
+            again = self.screen(glyphs)
+            if again.cells == got.cells or end.passed():
+                return again
+            got = again
 
     def png(self, path):
         p = subprocess.run(["convert", "xwd:-", path], input=self.shot(), timeout=30)

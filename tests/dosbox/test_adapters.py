@@ -37,6 +37,19 @@ class Adapters(unittest.TestCase):
             report = dict(line.split(None, 1) for line in f.read().decode("latin-1").splitlines() if " " in line)
         return s, report
 
+    def wait_rows(self, s, glyphs, rows, status, timeout=15):
+        """A read with rows {row: text} and status in the status line."""
+        def shown():
+            got = s.screen(glyphs)
+            if status in got.text(24) and all(got.text(r).rstrip() == t for r, t in rows.items()):
+                return got
+            return None
+        try:
+            return screen.wait_until("the page %r" % rows, shown, timeout, step=0.1)
+        except TimeoutError as e:
+            s.check_alive()
+            self.fail("%s:\n%s" % (e, "\n".join(s.screen(glyphs).texts())))
+
     def check(self, machine, colours):
         s, report = self.session(machine)
         mode, equipment, ega = MACHINES[machine]
@@ -49,9 +62,10 @@ class Adapters(unittest.TestCase):
         self.assertIsNotNone(prompt.cursor, "the cursor at the prompt")
 
         s.keys("ctrl+BackSpace")
-        got = s.wait_text(STATUS, timeout=15, glyphs=glyphs)
-        self.assertEqual(got.text(0).rstrip(), "Start page of the adapter test")
-        self.assertEqual(got.text(1).rstrip(), "See <OTHER.TXT> for more.")
+        # (A read that spans the redraw mixes two screens: the page is read
+        # once a read shows all of it.)
+        got = self.wait_rows(s, glyphs, {0: "Start page of the adapter test",
+                                         1: "See <OTHER.TXT> for more."}, STATUS)
         self.assertIn("F1=HELP", got.text(24))
         text, link, status = colours
         self.assertEqual(got.cells[0][0][1:3], text, "page text")
@@ -60,8 +74,7 @@ class Adapters(unittest.TestCase):
         self.assertEqual(got.cells[24][10][1:3], status, "status line")
 
         s.keys("Return")
-        got = s.wait_text("FILE: OTHER.TXT", timeout=10, glyphs=glyphs)
-        self.assertEqual(got.text(0).rstrip(), "The other page")
+        self.wait_rows(s, glyphs, {0: "The other page"}, "FILE: OTHER.TXT")
 
         # Esc: the prompt's screen back cell for cell.
         s.keys("Escape")

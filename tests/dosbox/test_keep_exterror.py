@@ -34,7 +34,7 @@ class ExtendedError(Scenario):
 
     def test_extended_error_after_popups(self):
         self.session(["CD HELP", "\\POPHELP", "CD \\"], programs=("POPHELP.COM", "EXTERR.COM"))
-        before = self.exterr_waiting()
+        before = self.settled(self.exterr_waiting())
         self.popup()
         self.expect(page(2), "the first page")
         self.key("Escape")
@@ -43,7 +43,7 @@ class ExtendedError(Scenario):
         self.assertEqual(got["before"][0], "0006", got)
         self.assertEqual(got["after"], got["before"], "no call of the popup failed")
 
-        before = self.exterr_waiting()
+        before = self.settled(self.exterr_waiting())
         self.popup()
         self.expect(page(2), "the first page")
         self.key("Down", "Down", "Down")

@@ -22,7 +22,7 @@ class MovedKeyBuffer(Scenario):
         self.s.keys("Return")
         self.wait_for(waiting(0), "KEYWAIT waiting, its buffer empty")
         self.key("a", "b", "c")
-        before = self.wait_for(waiting(3), "three keys waiting")
+        before = self.settled(self.wait_for(waiting(3), "three keys waiting"))
         self.popup()
         first = text_page(START, "START.TXT", 0, 2, link_at(START, 2))
         self.expect(first, "the first page over keys typed ahead")

@@ -4,10 +4,8 @@ and a cursor of its own on each).  The display shows the viewer, drawn on
 the page shown; after Esc page 1 and its cursor are back, and when PAGEONE
 shows page 0 again that page is as it left it too, cursor and all.  (The
 FreeDOS test of the same name compares all video memory.)"""
-import time
 import unittest
 
-from pace import Deadline
 from scenario import (PROGRAMS, Scenario, doc_lines, link_at, text_page)
 from expected import PAGEONE_CURSORS, pageone_cells
 
@@ -17,12 +15,7 @@ START = doc_lines("START.TXT")
 class ShownPage(Scenario):
     def shown(self, page, what):
         """Waits for PAGEONE's page on the display, with its cursor seen."""
-        end = Deadline(15)
-        while True:
-            got = self.expect(pageone_cells(page), what)
-            if got.cursor == PAGEONE_CURSORS[page] or end.passed():
-                self.assertEqual(got.cursor, PAGEONE_CURSORS[page], what + ": cursor")
-                return got
+        return self.expect_cursor(pageone_cells(page), PAGEONE_CURSORS[page], what)
 
     def test_viewer_on_the_page_shown_and_both_pages_back(self):
         self.session(["CD HELP", "\\POPHELP", "CD \\"], programs=PROGRAMS + ("PAGEONE.COM",))

@@ -63,7 +63,7 @@ class LoadedHigh(Scenario):
 
         # At the prompt: keys, links, F1, Left, Esc.
         self.cls()
-        prompt = self.screen()
+        prompt = self.s.screen_with_cursor(self.glyphs)
         self.popup()
         self.expect(start(2), "first page")
         for keys, cells, what in [

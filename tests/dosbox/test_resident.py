@@ -66,11 +66,18 @@ class Resident(unittest.TestCase):
         self.assertTrue(rows[row + 1].startswith("  Exit -- ESC"), rows[row + 1])
 
     def assert_same_screen(self, s, before):
-        """The screen becomes exactly before again (cells and cursor)."""
+        """The screen becomes exactly before again: cells and cursor, both
+        decided (a cursor seen, or none in a screen held still)."""
+        self.assertTrue(before.cursor_decided)
         end = Deadline(15)
         while True:
-            after = s.screen_with_cursor(self.glyphs)
-            if (after.cells, after.cursor) == (before.cells, before.cursor) or end.passed():
+            after = s.screen(self.glyphs)
+            if after.cells == before.cells and not after.cursor_decided and (
+                    before.cursor is None or end.passed()):
+                after = s.settled(self.glyphs, first=after)   # none seen: hidden, or missed
+            if (after.cells, after.cursor) == (before.cells, before.cursor):
+                return
+            if end.passed():
                 self.assertEqual(after.cells, before.cells, "\n".join(after.texts()))
                 self.assertEqual(after.cursor, before.cursor)
                 return
@@ -114,7 +121,7 @@ class Resident(unittest.TestCase):
 
     def test_popup_over_a_program_and_alt_s(self):
         s = self.session(["POPHELP", "SCRTEST"], wait=SCRTEST_STATUS)
-        app = s.screen_with_cursor(self.glyphs)
+        app = s.settled(self.glyphs)          # (SCRTEST hides the cursor)
         self.popup(s)
         s.keys("Escape")
         s.wait_text(SCRTEST_STATUS, timeout=20, glyphs=self.glyphs)

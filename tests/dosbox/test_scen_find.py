@@ -25,7 +25,7 @@ class Find(Scenario):
         self.session(["CD HELP", "..\\POPHELP", "CD \\"], limit=400)
         app = self.start_app("D B")
         self.popup()
-        first = self.expect(start(2), "first page")
+        first = self.settled(self.expect(start(2), "first page"))
 
         self.key("alt+f")
         self.expect(find_prompt(start(2), ""), "the prompt, nothing looked for yet")

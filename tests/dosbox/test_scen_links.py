@@ -83,7 +83,7 @@ class Links(Scenario):
         self.key("Left")
         self.expect(first_page(SUB_LOCAL, "LOCAL.TXT"), "Left after F1")
         self.key("F1", "ctrl+Home")
-        before = self.expect(start(2), "Ctrl+Home")
+        before = self.settled(self.expect(start(2), "Ctrl+Home"))
         self.assert_same(before, self.still("Left", start(2), "Left with an empty history"),
                          "Left with an empty history")
 

@@ -79,7 +79,7 @@ class TextPages(Scenario):
 
         # A missing document: the box, then the same view after any key.
         self.key("Down", "Down", "Down")
-        before = self.expect(page(0, 5), "the link to MISSING.TXT")
+        before = self.settled(self.expect(page(0, 5), "the link to MISSING.TXT"))
         self.key("Return")
         self.expect(message_box(page(0, 5), "MISSING.TXT: file not found -- HIT ANY KEY TO CONTINUE"),
                     "message box")

@@ -1,10 +1,12 @@
 """DOSBox with a display: keys reach a DOS program and its screen reads back exactly."""
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
 import time
 import unittest
+from unittest import mock
 
 import pace
 import screen
@@ -149,6 +151,32 @@ class ScreenHarness(unittest.TestCase):
             with self.subTest(ch=ch):
                 self.assertEqual(self.glyphs.decode_masked(cell(ch, fg, bg)), want)
 
+    def test_dosbox_and_xvfb_end_with_the_test(self):
+        # A test that dies without quitting its session takes DOSBox and
+        # its X server with it (not only after the wall-clock backstop).
+        child = subprocess.run([sys.executable, "-c", """if True:
+            import os, sys
+            sys.path.insert(0, %r)
+            import screen
+            from dosbox import dos_program
+            s = screen.Interactive(limit=60)
+            s.put_file("SCRTEST.COM", dos_program("SCRTEST.COM"))
+            s.start(["SCRTEST"])
+            s.wait_text("Esc ends")
+            print(s.dosbox, s.xvfb, s.root, flush=True)
+            os._exit(0)""" % os.path.dirname(os.path.abspath(__file__))],
+            stdout=subprocess.PIPE, timeout=300, check=True)
+        dosbox, xvfb, root = child.stdout.decode().split()
+        self.addCleanup(shutil.rmtree, root, True)
+        alive = lambda: [int(p) for p in (dosbox, xvfb) if os.path.exists("/proc/" + p)]
+        try:
+            screen.wait_until("DOSBox and Xvfb gone", lambda: not alive(), 10, step=0.1)
+        except TimeoutError:
+            left = alive()
+            for pid in left:             # (still the session's: not yet gone, so not reused)
+                screen.end_process(pid)
+            self.fail("still running after the test ended: %s" % left)
+
     def test_the_session_limit_ends_dosbox_and_is_named(self):
         s = screen.Interactive(limit=8)
         self.addCleanup(s.quit)
@@ -163,6 +191,38 @@ class Pace(unittest.TestCase):
     """Waits count the time DOSBox had: a watched process kept from the
     processor by two others on its one CPU stretches a wait to about three
     times its length (more on a busy machine, never less than half again)."""
+
+    def test_the_time_had_in_a_stretch(self):
+        # (seconds DOSBox, its X server... ran, seconds each waited) in 1 s,
+        # and the same of this test's own threads.
+        for grown, own, had, what in [
+                ([(0.94, 0.0), (0.05, 0.0)], [(0.2, 0.0)], 1.0, "DOSBox at full speed, the X server idle"),
+                ([], [], 1.0, "nothing watched yet"),
+                ([(0.3, 0.6)], [], 0.3 / 0.9, "DOSBox at a third of a core, asleep a tenth"),
+                ([(0.9, 0.0), (0.1, 0.3)], [], 0.25, "the X server kept from a processor"),
+                ([(0.9, 0.0), (0.01, 0.05)], [], 0.95, "a thread that mostly slept waits a little"),
+                ([(0.9, 0.0)], [(0.1, 0.4)], 0.6, "the test kept waiting: its wait counts"),
+                ([(0.9, 0.0)], [(0.3, 0.3)], 0.7, "the test's own share does not slow DOSBox"),
+                ([(0.0, 1.2)], [], 0.0, "a wait longer than the stretch")]:
+            self.assertAlmostEqual(pace.progress(1.0, grown, own), had, msg=what)
+
+    def test_threads_starved_one_after_the_other_all_count(self):
+        # DOSBox waits half of the first second, its X server half of the
+        # next: one second of the two was DOSBox's.  This test waiting
+        # meanwhile, less, for a small share of a processor takes nothing.
+        clock, me = [100.0], "%d/task/%d" % (os.getpid(), os.getpid())
+        stats = iter([{"D": (0.0, 0.0), "X": (0.0, 0.0), me: (0.0, 0.0)},
+                      {"D": (0.5, 0.5), "X": (0.05, 0.0), me: (0.1, 0.3)},
+                      {"D": (1.4, 0.5), "X": (0.55, 0.5), me: (0.2, 0.6)}])
+        fake_time = mock.Mock(time=lambda: clock[0])
+        with mock.patch.object(pace, "_schedstats", lambda: next(stats)), \
+                mock.patch.object(pace, "time", fake_time):
+            end = pace.Deadline(1.5)
+            clock[0] += 1.0
+            self.assertAlmostEqual(end.elapsed(), 0.5)
+            clock[0] += 1.0
+            self.assertFalse(end.passed())
+            self.assertAlmostEqual(end.had, 1.0)
 
     def busy(self, cpu):
         p = subprocess.Popen(["taskset", "-c", str(cpu), "sh", "-c", "while :; do :; done"])
