@@ -110,14 +110,23 @@ class Scenario(unittest.TestCase):
             self.assertEqual((got.cursor, got.shape), (before.cursor, before.shape), what + ": cursor")
             self.fail("%s: %s" % (what, differences_text(got, before.pairs())))
 
-    def popup_request(self):
-        """PopHelp's popup_request flag, read from the resident copy: its PSP
-        is the segment of the keyboard vector it hooked."""
+    def resident_word(self, symbol):
+        """A word of PopHelp's data, read from the resident copy: its PSP is
+        the segment of the keyboard vector it hooked."""
         if not hasattr(self, "pophelp_symbols"):
             self.pophelp_symbols = elf_symbols(dos_program("POPHELP.COM.elf"))
         psp = struct.unpack("<HH", self.m.memory(0x09 * 4, 4))[1]
-        address = (psp + self.pophelp_symbols["__data_delta"]) * 16 + self.pophelp_symbols["popup_request"]
+        address = (psp + self.pophelp_symbols["__data_delta"]) * 16 + self.pophelp_symbols[symbol]
         return struct.unpack("<H", self.m.memory(address, 2))[0]
+
+    def popup_request(self):
+        """PopHelp's popup_request flag."""
+        return self.resident_word("popup_request")
+
+    def request_raised(self):
+        """Whether a request was ever raised in this session: the place of the
+        keyboard buffer's tail it keeps stays behind it (0 until then)."""
+        return self.resident_word("_ZL12request_tail") != 0
 
     # Keys.
     def key(self, *names):

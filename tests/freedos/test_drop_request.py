@@ -3,33 +3,25 @@ function 3Fh (COPY CON): DOS is busy and issues no idle interrupt, so the
 request cannot start.  After about two seconds it is dropped (with a short
 tone), and no viewer comes up later, when the read ends, to take the keys
 typed for the program: the file gets exactly what was typed."""
-import struct
-import unittest
 
-from freedos import dos_program, main
-from expected import elf_symbols
+from freedos import main
 from fdscenario import Scenario, at_prompt
 
 TYPED = "hello there"
 
 
 class DroppedRequest(Scenario):
-    def popup_request(self):
-        """PopHelp's popup_request flag, read from the resident copy: its
-        PSP is the segment of the keyboard vector it hooked."""
-        psp = struct.unpack("<HH", self.m.memory(0x09 * 4, 4))[1]
-        address = (psp + self.syms["__data_delta"]) * 16 + self.syms["popup_request"]
-        return struct.unpack("<H", self.m.memory(address, 2))[0]
-
     def test_hot_key_during_a_console_read_is_dropped_not_served_later(self):
-        self.syms = elf_symbols(dos_program("POPHELP.COM.elf"))
         self.session(["CD HELP", "\\POPHELP", "CD \\"])
         self.type_line("COPY CON TYPED.TXT")
         row = self.screen().cursor[0]
         self.key("Return")
         self.wait_for(lambda sc: sc.cursor[0] > row and not at_prompt(sc), "COPY reading the console")
+        self.assertFalse(self.request_raised(), "a request before the hot key")
         self.key("ctrl+BackSpace")
-        self.wait_for(lambda sc: self.popup_request() == 1, "the request pending", settled=False)
+        # Pending for two seconds of the guest's time only, which a starved
+        # test can miss between two reads: what it leaves behind is looked for.
+        self.wait_for(lambda sc: self.request_raised(), "the request raised", settled=False)
         self.wait_for(lambda sc: self.popup_request() == 0, "the request dropped", timeout=15)
         self.assertNotIn("F1=HELP", self.screen().text(24), "no viewer while COPY reads")
         self.type_line_raw(TYPED)

@@ -42,9 +42,13 @@ class TimerHogs(Scenario):
 
     def test_timer_handler_on_its_own_stack_never_has_the_popup_inside_it(self):
         counting = self.start_hog("C")
+        self.assertFalse(self.request_raised(), "a request before the hot key")
         self.key("ctrl+BackSpace")
-        got = self.wait_for(lambda sc: self.popup_request() == 1 or "F1=HELP" in sc.text(24),
-                            "the request pending", settled=False)
+        # Pending for two seconds of the guest's time only, which a starved
+        # test can miss between two reads: what the request leaves behind is
+        # looked for instead.
+        got = self.wait_for(lambda sc: self.request_raised() or "F1=HELP" in sc.text(24),
+                            "the request raised", settled=False)
         self.assertNotIn("F1=HELP", got.text(24), "the viewer came up inside TIMEHOG's timer handler")
         start = self.count()
         self.wait_for(lambda sc: self.popup_request() == 0, "the request dropped", timeout=15)
