@@ -12,10 +12,13 @@ Measured, on a help set of START.TXT and 50 documents of 19,999 bytes:
           lines into the pool, close; the drawing after it is not counted);
   read50  DOS's own read of the 50 documents, the sum of REFREAD's reads;
   find    PopHelp's Find from START.TXT of a text only the last of them
-          holds: the whole of find_next(), to the found place drawn.
+          holds: from in_current() (the page shown searched first) to the
+          return of load_text() of the document found (its page drawn).
 Prints "name count" lines, or one line "n/a REASON"."""
 import os
+import subprocess
 import sys
+import time
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "..", "tests", "freedos"))
@@ -72,7 +75,6 @@ def function(symbols, name):
 
 
 def elf_symbols(com):
-    import subprocess
     out = subprocess.run(["nm", "-C", dos_program(com) + ".elf"], capture_output=True, text=True,
                          check=True).stdout
     syms = {}
@@ -164,7 +166,6 @@ class Counter:
 def wait_text(m, text, timeout):
     """Waits until text shows on the screen.  Video memory is read without
     stopping the guest: a monitor's stop would also reach the debugger."""
-    import time
     end = time.time() + timeout
     while True:
         video = m.memory(0xB8000, 4000)[0::2].decode("latin-1")
@@ -180,7 +181,6 @@ def motor_off(m):
     0040:003F clear), so that every count starts with it off: the BIOS
     turns it off two seconds after a read, and a read that finds it on
     takes another path."""
-    import time
     end = time.time() + 60
     while m.memory(0x43F, 1)[0] & 0x0F:
         if time.time() > end:
@@ -193,7 +193,6 @@ def main():
         if not os.path.exists(dos_program(com)):
             print("n/a %s not built" % com)
             return
-    root = None
     m = Machine(limit=600, icount="shift=0,rr=record,rrfile=/dev/null")
     gdb_path = os.path.join(m.root, "gdb.sock")
     m.qemu_args = ["-gdb", "unix:%s,server=on,wait=off" % gdb_path]
