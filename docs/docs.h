@@ -31,7 +31,10 @@ struct file_block {
     int16_t pos;
     uint16_t mode;
     int16_t count;
-    char name[80];
+    // The name the file was opened by, for its messages: the caller's own
+    // text, which stays unchanged until the file is closed (a link's name,
+    // a history record's, Find's entry, a constant).
+    const char *name;
     uint8_t buffer[FILE_BUF_SIZE + 4];   // and a NUL behind the data read (text_run)
 };
 extern file_block doc_file;
@@ -59,7 +62,7 @@ constexpr int16_t MAX_LINES = 400;
 constexpr int16_t POOL_SIZE = 20000;
 constexpr int16_t POOL_LIMIT = 19999;    // the pool's last byte is never handed out
 constexpr int16_t PAGE_LINES = 24;
-constexpr int16_t NAME_SIZE = 80;        // doc_name, link_name, file_block::name
+constexpr int16_t NAME_SIZE = 80;        // doc_name, link_name
 
 extern int16_t page_kind;
 extern uint16_t *scr_first, *scr_last;   // cells of the screen page, or null

@@ -71,7 +71,7 @@ file_block *file_open(const char *name, uint16_t mode) {
         return nullptr;
     }
     file_block *b = &doc_file;
-    copy_text(b->name, name, NAME_SIZE);
+    b->name = name;
     b->handle = h;
     b->pos = 0;
     b->count = 0;

@@ -347,19 +347,33 @@ TEST_F(FileTest, QuietShowsNothing) {
     EXPECT_EQ(sim_open_handles(), 0);
 }
 
-TEST_F(FileTest, LongNameIsCutInTheBlock) {
-    // A path of 100 characters that exists: the block keeps its first 79.
+TEST_F(FileTest, MessagesNameTheFileAsItWasOpened) {
+    // A path of 100 characters that exists, and a short name found in its
+    // subdirectory: a failure names what the caller asked for, never the
+    // path tried, and a name too long for the box is left out of it.
     std::string dir = repeat('D', 8), path;
     for (int i = 0; i < 10; i++) path += dir + "\\";
     path += "LAST.TXT";
     std::string host = path;
     for (char &c : host) if (c == '\\') c = '/';
     file(host, "deep\n");
+    file("TOP/TOPICS.TXT", "topics\n");
     ASSERT_GT(path.size(), 79u);
-    file_block *f = file_open(path.c_str(), OPEN_READ);
-    ASSERT_NE(f, nullptr);
-    EXPECT_EQ(std::string(f->name), path.substr(0, 79));
-    file_close(f);
+    const struct { std::string name; const char *read_box, *close_box; } cases[] = {
+        {path, "read error", "close error"},
+        {"TOPICS.TXT", "TOPICS.TXT: read error", "TOPICS.TXT: close error"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        file_block *f = file_open(c.name.c_str(), OPEN_READ);
+        ASSERT_NE(f, nullptr);
+        sim_fail(sim_op::read, 1);
+        EXPECT_EQ(file_fill(f), 0);
+        sim_fail(sim_op::close, 1);
+        EXPECT_EQ(file_close(f), 0);
+        EXPECT_EQ(boxes, (std::vector<std::string>{c.read_box, c.close_box}));
+    }
 }
 
 // ---------------------------------------------------------------- critical errors

@@ -112,6 +112,41 @@ TEST_F(follow, failures_drop_the_record_and_keep_the_view) {
     EXPECT_EQ(history(), texts{"START.TXT@C:\\HELP\\EMPTY"});
 }
 
+// A document that fails while it is read in or closed after the first
+// read, however it was reached: each box names it as the link, the record
+// or the key gave it, and the page shown is that document's.
+TEST_F(follow, a_failure_while_loading_names_the_document_however_it_was_reached) {
+    const struct { const char *what; void (*before)(follow &); void (*act)(follow &); const char *name; } cases[] = {
+        {"a link", nullptr, [](follow &f) { f.follow_line(1, 1); }, "OTHER.TXT"},
+        {"a link found in TOP\\", nullptr, [](follow &f) { f.follow_line(6); }, "TOPICS.TXT"},
+        {"CD", nullptr, [](follow &f) { f.follow_line(2); }, "START.TXT"},
+        {"Left", [](follow &f) { f.follow_line(1, 1); }, [](follow &) { go_back(); }, "START.TXT"},
+        {"F1", nullptr, [](follow &) { show_help(); }, "HELP.TXT"},
+        {"Ctrl+Home", [](follow &f) { f.follow_line(1, 1); }, [](follow &) { go_start(); }, "START.TXT"},
+        // A screen image is read whole by the first read: only its close is left to fail.
+        {"Left to a screen image", [](follow &f) { f.follow_line(8); screen_next(); follow_link(); },
+         [](follow &) { go_back(); }, "SCREEN.SCR"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        start("HELP");
+        if (c.before) c.before(*this);
+        boxes.clear();
+        bool screen = std::string(c.name) == "SCREEN.SCR";
+        if (!screen) sim_fail(sim_op::read, 2);      // the read after the first buffer
+        sim_fail(sim_op::close, 1);
+        c.act(*this);
+        std::string n = c.name;
+        if (screen) {
+            EXPECT_EQ(boxes, texts{n + ": close error"});
+            EXPECT_EQ(std::string(doc_name), n);
+        } else {
+            EXPECT_EQ(boxes, (texts{n + ": read error", n + ": close error"}));
+            EXPECT_EQ(status_name(), n);
+        }
+    }
+}
+
 TEST_F(follow, names_that_are_not_cd_and_the_three_letter_fallback) {
     follow_line(7);
     EXPECT_EQ(trimmed(row(0)), "the cdx document");
