@@ -36,9 +36,10 @@ constexpr int16_t ERR_WRITE = 10, ERR_READ = 11, ERR_BAD_FAT = 13, ERR_NOT_FOUND
 constexpr int16_t ERR_COUNT = 27;        // 0-22 and 24-26 shown, 23 is the empty subject
 constexpr int16_t ERR_EMPTY_SUBJECT = 23;
 const char *error_text(int16_t index);  // 0 to ERR_COUNT - 1
-extern char msg_text[82];
-constexpr int16_t BOX_SAVE_BYTES = 480;   // rows 11-13 of the shadow screen
-extern uint16_t *const box_save;         // kept there while a box shows
+// Both in the file buffer (docs.h): the box's message, and the rows under
+// the box while it shows.
+extern char *const msg_text;
+extern uint16_t *const box_save;
 extern char drive_text[2];
 extern uint16_t wait_area[22];           // notice cells, then the cells it covers
 extern uint16_t crit_ax, crit_di;

@@ -52,12 +52,10 @@ const char *error_text(int16_t index) {
     return t;
 }
 
-char msg_text[82];
-// The rows under a box wait in the file layer's buffer, which holds nothing
-// that is still needed while a box shows: a box ends the read or the write
-// it reports (a failed write has already dropped its bytes), and the other
-// boxes come when no file is open.
-static_assert(FILE_BUF_SIZE >= BOX_SAVE_BYTES, "the rows under a box fit the file buffer");
+// In the file layer's buffer, which holds nothing that is still needed
+// while a box shows: a box ends the read or the write it reports, and the
+// other boxes come when no file is open.  A box's subject never lies there.
+char *const msg_text = reinterpret_cast<char *>(doc_file.buffer) + MSG_AT;
 uint16_t *const box_save = reinterpret_cast<uint16_t *>(doc_file.buffer);
 char drive_text[2];
 uint16_t wait_area[22];
@@ -70,6 +68,7 @@ static const char wait_text[] = "Please Wait";
 
 constexpr int16_t BOX_ROW = 11;
 constexpr int16_t MSG_LIMIT = 74;        // a full message must be shorter
+static_assert(MSG_SIZE >= MSG_LIMIT, "the longest message fits msg_text");
 constexpr uint16_t NOTICE_OFFSET = (STATUS_ROW * SCREEN_COLS + 34) * 2;   // 3908
 
 // Length of text, but counting stops at limit: a subject of any length is

@@ -125,9 +125,9 @@ int16_t set_dir(const char *path) {
 }
 
 // The new help directory as DOS reports it, read into the file layer's path
-// buffer (no file is being opened meanwhile).  A failed read leaves a cut
-// text there, never in help_dir, which every popup enters first.
-static_assert(sizeof path_buf >= DIR_SIZE, "a directory fits the path buffer");
+// buffer (no file is open meanwhile).  A failed read leaves a cut text
+// there, never in help_dir, which every popup enters first.
+static_assert(PATH_SIZE >= DIR_SIZE, "a directory fits the path buffer");
 static char *const dir_read = path_buf;
 
 int16_t enter_dir(const char *dir) {

@@ -4,7 +4,7 @@
 #include "display/text.h"
 
 file_block doc_file;
-char path_buf[84];
+char *const path_buf = reinterpret_cast<char *>(doc_file.buffer) + PATH_AT;
 int16_t crit_flag;
 uint16_t has_error_calls;
 
