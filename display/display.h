@@ -41,7 +41,6 @@ const char *error_text(int16_t index);  // 0 to ERR_COUNT - 1
 extern char *const msg_text;
 extern uint16_t *const box_save;
 extern char drive_text[2];
-extern uint16_t wait_area[22];           // notice cells, then the cells it covers
 extern uint16_t crit_ax, crit_di;
 extern far_ptr crit_dev;                 // attribute word of the failing device
 

@@ -58,7 +58,6 @@ const char *error_text(int16_t index) {
 char *const msg_text = reinterpret_cast<char *>(doc_file.buffer) + MSG_AT;
 uint16_t *const box_save = reinterpret_cast<uint16_t *>(doc_file.buffer);
 char drive_text[2];
-uint16_t wait_area[22];
 uint16_t crit_ax, crit_di;
 far_ptr crit_dev;
 
@@ -139,14 +138,14 @@ void draw_box(int16_t row, int16_t col, int16_t height, int16_t width, uint16_t 
     frame_row(cell_at(row + height - 1, col), width, attr, f[2], f[5], f[3]);
 }
 
-// Writes straight to the status row; the shadow screen keeps the status line.
+// Writes straight to the status row; the shadow screen keeps the status
+// line, and its cells put back what the notice covered.
 void wait_notice(int16_t on) {
-    uint16_t *covered = wait_area + 11;
+    uint16_t notice[11];
+    const uint16_t *cells = cell_at(STATUS_ROW, 34);
     if (on) {
-        copy_bytes(cell_at(STATUS_ROW, 34), covered, 22);
-        copy_cells(wait_text, wait_area, 11, status_attr | 0x8000);
-    } else {
-        copy_bytes(covered, wait_area, 22);
+        copy_cells(wait_text, notice, 11, status_attr | 0x8000);
+        cells = notice;
     }
-    video_put(wait_area, NOTICE_OFFSET, 22);
+    video_put(cells, NOTICE_OFFSET, 22);
 }
