@@ -202,6 +202,38 @@ TEST_F(find, nothing_found_beeps_once_and_keeps_the_view) {
     EXPECT_EQ(video_image(), before);
 }
 
+// The document found, read again to be shown, fails on its first read:
+// the box says so, and a full history is as it was, its oldest position too.
+TEST_F(find, a_match_that_cannot_be_shown_leaves_a_full_history_as_it_was) {
+    const std::vector<uint16_t> keys = std::vector<uint16_t>{SLASH} + typed("far away") + std::vector<uint16_t>{ENTER};
+    int reads = sim_dos_reads;
+    run(keys);                                     // a first run counts the reads to the match
+    ASSERT_EQ(where(), "C.TXT:0:far away");
+    int to_show = sim_dos_reads - reads - 1;       // the last two show it: its first and its end
+    start("HELP");
+    sim_find_reversed = true;
+    sim_idle_hook = watch_status;
+    for (int16_t i = 0; i < HIST_SIZE; i++) {
+        cur_line = i;
+        ASSERT_EQ(history_push(), 1);
+    }
+    auto records = [] {
+        std::vector<std::string> out;
+        for (hist_node *r = hist_newest; r; r = hist_at(r->prev))
+            out.push_back(std::string(r->text) + "@" + text_after(r->text) + ":" + std::to_string(r->line));
+        return out;
+    };
+    std::vector<std::string> full = records();
+    ASSERT_EQ(full.size(), 32u);
+    std::string before = video_image();
+    sim_fail(sim_op::read, to_show);
+    run(keys);
+    EXPECT_EQ(nav::boxes, (std::vector<std::string>{"C.TXT: read error"}));
+    EXPECT_EQ(records(), full);
+    EXPECT_EQ(video_image(), before);
+    EXPECT_EQ(sim_faults_armed(sim_op::read), 0);
+}
+
 TEST_F(find, a_key_stops_the_search_and_leaves_the_view) {
     for (int i = 0; i < 40; i++) file("HELP/M" + std::to_string(10 + i) + ".TXT", lines({"filler"}));
     file("HELP/LAST.TXT", lines({"the needle"}));

@@ -8,9 +8,13 @@ hist_node hist_nodes[HIST_SIZE];
 hist_node *hist_free, *hist_oldest, *hist_newest;
 
 // A push into a full history gives up the oldest position.  Until the next
-// push that position is kept here, so that a link that then cannot be
-// followed leaves the history exactly as it was.
-static hist_node given_up;
+// push that position is kept, so that a link that then cannot be followed
+// leaves the history exactly as it was.  It waits in the line buffer: an
+// undo comes right after its push, when the document to go to would not
+// open, and in between only documents are opened and boxes shown, which
+// read no line.
+static char *const given_up = line_buf;
+static_assert(sizeof line_buf >= sizeof(hist_node), "a record fits the line buffer");
 static hist_node *recycled;             // the record that held it, or null
 
 void history_reset() {
@@ -29,7 +33,7 @@ hist_node *history_take() {
     recycled = nullptr;
     if (!r) return nullptr;
     if (head == &hist_oldest) {
-        given_up = *r;
+        copy_bytes(r, given_up, sizeof *r);
         recycled = r;
     }
     *head = hist_at(r->next);
@@ -86,7 +90,7 @@ void history_undo() {
     if (r != recycled) return;
     hist_free = hist_at(r->next);        // back off the free list: the history was full
     if (hist_free) hist_free->prev = 0;
-    *r = given_up;
+    copy_bytes(given_up, r, sizeof *r);
     r->prev = 0;
     r->next = hist_link(hist_oldest);
     if (hist_oldest)
