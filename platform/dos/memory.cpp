@@ -64,6 +64,62 @@ uint16_t text_run(const uint8_t *p, uint16_t) {
     return (uint16_t)(s - near_off(p));
 }
 
+// Horspool's rule: the window's last byte says how far it may move on, a
+// table of 256 steps (both cases of a pattern byte take the smaller step,
+// its last byte 0); at a 0 the window is compared from its end.  A window
+// that differs moves on by one.
+uint16_t find_bytes(const uint8_t *p, uint16_t n, const char *pat, uint16_t m, uint8_t *steps) {
+    uint16_t t = near_off(steps), s = near_off(pat);
+    asm volatile("   movw %%bx, %%di\n"
+                 "   movw $256, %%cx\n"
+                 "   movb %%dl, %%al\n"
+                 "   rep stosb\n"
+                 "   movw %%dx, %%cx\n"
+                 "   xorw %%ax, %%ax\n"
+                 "1: lodsb\n"
+                 "   decw %%cx\n"
+                 "   orb $0x20, %%al\n"
+                 "   movw %%ax, %%di\n"
+                 "   movb %%cl, (%%bx,%%di)\n"
+                 "   andb $0xDF, %%al\n"
+                 "   movw %%ax, %%di\n"
+                 "   movb %%cl, (%%bx,%%di)\n"
+                 "   testw %%cx, %%cx\n"
+                 "   jnz 1b"
+                 : "+S"(s) : "b"(t), "d"(m) : "eax", "ecx", "edi", "cc", "memory");
+    bool found;
+    uint16_t at = (uint16_t)(near_off(p) + m - 1), last = (uint16_t)(near_off(pat) + m - 1);
+    asm volatile("   xorw %%ax, %%ax\n"
+                 "1: cmpw %%dx, %%si\n"
+                 "   jae 4f\n"
+                 "   movb (%%si), %%al\n"
+                 "   xlatb\n"
+                 "   addw %%ax, %%si\n"
+                 "   testb %%al, %%al\n"
+                 "   jnz 1b\n"
+                 "   pushw %%si\n"
+                 "   pushw %%di\n"
+                 "   pushw %%cx\n"
+                 "2: movb (%%si), %%al\n"
+                 "   xorb (%%di), %%al\n"
+                 "   testb $0xDF, %%al\n"
+                 "   jnz 3f\n"
+                 "   decw %%si\n"
+                 "   decw %%di\n"
+                 "   loop 2b\n"
+                 "   stc\n"                 // all m alike (test left the carry clear)
+                 "3: popw %%cx\n"
+                 "   popw %%di\n"
+                 "   popw %%si\n"
+                 "   jc 4f\n"
+                 "   incw %%si\n"
+                 "   jmp 1b\n"
+                 "4:"
+                 : "+S"(at), "+D"(last), "+c"(m), "=@ccc"(found)
+                 : "d"((uint16_t)(near_off(p) + n)), "b"(t) : "eax", "memory");
+    return found;
+}
+
 // A .COM is loaded with CS = PSP, and the code never leaves that segment.
 uint16_t psp_seg() {
     uint16_t v;

@@ -194,6 +194,29 @@ static void memory() {
     char back[3] = {0, 0, 0};
     far_read(data_seg(), data_offset("far text"), back, 2);
     report_text("far-read", back);
+    // find_bytes: one bit per case, the first case the lowest.
+    static const struct { const char *text, *pat; } finds[] = {
+        {"a help text on expanded memory here", "expanded"},   // 1: within
+        {"expanded memory", "EXPANDED"},                       // 1: at the start, either case
+        {"the end: Memory", "memory"},                         // 1: at the very end
+        {"expande xpanded expandex", "expanded"},              // 0: near misses
+        {"xy", "xyz"},                                         // 0: shorter than the text sought
+        {"abc", "c"},                                          // 1: one byte, the last
+        {"abc", "d"},                                          // 0
+        {"aaab", "aab"},                                       // 1: a step not past a start
+        {"dddad dad", "dad"},                                  // 1: the last byte also earlier
+        {"[x]", "{X}"},                                        // 1: bit 5 alone decides
+    };
+    uint16_t found = 0;
+    uint8_t steps[256];
+    for (uint16_t i = 0; i < sizeof finds / sizeof finds[0]; i++) {
+        const char *t = finds[i].text, *q = finds[i].pat;
+        uint16_t n = 0, m = 0;
+        while (t[n]) n++;
+        while (q[m]) m++;
+        if (find_bytes((const uint8_t *)t, n, q, m, steps)) found |= (uint16_t)(1u << i);
+    }
+    report("find-bytes", found);
     report("es-kept", [] { uint16_t es, ds; asm("mov %%es,%0; mov %%ds,%1" : "=r"(es), "=r"(ds)); return es == ds; }());
 }
 

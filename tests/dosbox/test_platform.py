@@ -74,6 +74,7 @@ poke-byte BE11
 peek-byte BE
 far-write 4E5A
 far-read [fa]
+find-bytes 03A7
 es-kept 0001
 port 0001
 irq-off 0000
