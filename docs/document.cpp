@@ -111,13 +111,13 @@ void load_text(const char *name, const char *argument, file_block *file, int16_t
 // bit that makes the case of a letter cannot start it: passed over at once.
 int16_t match_text(const char *text, const char *pattern) {
     char first = *pattern;
-    for (int16_t pos = 0; text[pos]; pos++) {
-        if ((text[pos] ^ first) & 0xDF && first) continue;
+    for (int16_t pos = 0;; pos++) {
+        if (first) pos = (int16_t)(pos + skip_unlike(text + pos, first));
+        if (!text[pos]) return -1;
         int16_t i = 0;
         while (pattern[i] && to_upper(text[pos + i]) == to_upper(pattern[i])) i++;
         if (!pattern[i]) return pos;
     }
-    return -1;
 }
 
 int16_t find_text(int16_t line, int16_t column, int16_t *start, int16_t *end) {

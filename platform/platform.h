@@ -34,6 +34,9 @@ void far_read(uint16_t seg, uint16_t off, void *dst, uint16_t count);
 // or Ctrl-Z), at most n.  p[n] must be below 20h: the reader keeps a NUL
 // behind its data, and the routine may read up to three bytes past it.
 uint16_t text_run(const uint8_t *p, uint16_t n);
+// How many bytes from p on come before the first that is 0 or equals c
+// but for bit 5 (a letter's case).
+uint16_t skip_unlike(const char *p, char c);
 // 1 when m bytes somewhere in p[0..n) equal pat's but for bit 5 (a letter's
 // case; a few other pairs, such as '[' and '{', also pass), else 0.  m is
 // 1 to 255; steps is 256 bytes of room for how far each byte lets the
