@@ -120,9 +120,20 @@ int16_t match_text(const char *text, const char *pattern) {
     }
 }
 
+// The lines lie one behind the other in the pool: one search of the bytes
+// from the place on finds the first line worth a look, and lines before it
+// are passed over.
 int16_t find_text(int16_t line, int16_t column, int16_t *start, int16_t *end) {
+    uint16_t m = (uint16_t)text_len(search_text), hit = 0;
     for (; line < line_count; line++, column = 0) {
-        int16_t r = match_text(line_text(line) + column, search_text);
+        uint16_t at = (uint16_t)(line_table[line] + column);
+        if (m && hit < at) {
+            hit = (uint16_t)(at + find_bytes((const uint8_t *)text_pool + at, (uint16_t)(pool_used - at), search_text, m,
+                                             (uint8_t *)line_buf));
+            if (hit >= (uint16_t)pool_used) return -1;
+        }
+        if (m && line + 1 < line_count && hit >= line_table[line + 1]) continue;
+        int16_t r = match_text(text_pool + at, search_text);
         if (r >= 0) {
             *start = column + r;
             *end = *start + text_len(search_text) - 1;

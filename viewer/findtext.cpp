@@ -77,7 +77,8 @@ static int16_t raw_match(file_block *f) {
     if (!run_len) return 1;                  // blanks alone: only the lines can tell
     for (int16_t keep = 0;;) {
         int16_t n = (int16_t)(keep + f->count);
-        if (find_bytes(f->buffer - keep, (uint16_t)n, search_text + run_at, (uint16_t)run_len, (uint8_t *)line_buf))
+        if (find_bytes(f->buffer - keep, (uint16_t)n, search_text + run_at, (uint16_t)run_len, (uint8_t *)line_buf) <
+            (uint16_t)n)
             return 1;
         keep = n < run_len ? n : (int16_t)(run_len - 1);
         for (int16_t k = 0; k < keep; k++) f->buffer[k - keep] = f->buffer[f->count - keep + k];

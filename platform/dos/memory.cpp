@@ -80,10 +80,13 @@ uint16_t skip_unlike(const char *p, char c) {
 // Horspool's rule: the window's last byte says how far it may move on, a
 // table of 256 steps (both cases of a pattern byte take the smaller step,
 // its last byte 0); at a 0 the window is compared from its end.  A window
-// that differs moves on by one.
+// that differs moves on by one.  Past the end, the window's end is n or
+// more.
 uint16_t find_bytes(const uint8_t *p, uint16_t n, const char *pat, uint16_t m, uint8_t *steps) {
-    uint16_t t = near_off(steps), s = near_off(pat);
-    asm volatile("   movw %%bx, %%di\n"
+    uint16_t s = near_off(pat), d = near_off(p);
+    asm volatile("   pushw %%di\n"             // p
+                 "   pushw %%cx\n"             // n
+                 "   movw %%bx, %%di\n"
                  "   movw $256, %%cx\n"
                  "   movb %%dl, %%al\n"
                  "   rep stosb\n"
@@ -98,39 +101,43 @@ uint16_t find_bytes(const uint8_t *p, uint16_t n, const char *pat, uint16_t m, u
                  "   movw %%ax, %%di\n"
                  "   movb %%cl, (%%bx,%%di)\n"
                  "   testw %%cx, %%cx\n"
-                 "   jnz 1b"
-                 : "+S"(s) : "b"(t), "d"(m) : "eax", "ecx", "edi", "cc", "memory");
-    bool found;
-    uint16_t at = (uint16_t)(near_off(p) + m - 1), last = (uint16_t)(near_off(pat) + m - 1);
-    asm volatile("   xorw %%ax, %%ax\n"
-                 "1: cmpw %%dx, %%si\n"
-                 "   jae 4f\n"
+                 "   jnz 1b\n"
+                 "   leaw -1(%%si), %%di\n"    // the pattern's last byte
+                 "   popw %%cx\n"
+                 "   popw %%si\n"
+                 "   pushw %%si\n"
+                 "   addw %%si, %%cx\n"        // the end of p's bytes
+                 "   xchgw %%cx, %%dx\n"
+                 "   addw %%cx, %%si\n"
+                 "   decw %%si\n"              // the first window's last byte
+                 "2: cmpw %%dx, %%si\n"
+                 "   jae 5f\n"
                  "   movb (%%si), %%al\n"
                  "   xlatb\n"
                  "   addw %%ax, %%si\n"
                  "   testb %%al, %%al\n"
-                 "   jnz 1b\n"
+                 "   jnz 2b\n"
                  "   pushw %%si\n"
                  "   pushw %%di\n"
                  "   pushw %%cx\n"
-                 "2: movb (%%si), %%al\n"
+                 "3: movb (%%si), %%al\n"
                  "   xorb (%%di), %%al\n"
                  "   testb $0xDF, %%al\n"
-                 "   jnz 3f\n"
+                 "   jnz 4f\n"
                  "   decw %%si\n"
                  "   decw %%di\n"
-                 "   loop 2b\n"
-                 "   stc\n"                 // all m alike (test left the carry clear)
-                 "3: popw %%cx\n"
+                 "   loop 3b\n"
+                 "   stc\n"                    // all m alike (test left the carry clear)
+                 "4: popw %%cx\n"
                  "   popw %%di\n"
                  "   popw %%si\n"
-                 "   jc 4f\n"
+                 "   jc 5f\n"
                  "   incw %%si\n"
-                 "   jmp 1b\n"
-                 "4:"
-                 : "+S"(at), "+D"(last), "+c"(m), "=@ccc"(found)
-                 : "d"((uint16_t)(near_off(p) + n)), "b"(t) : "eax", "memory");
-    return found;
+                 "   jmp 2b\n"
+                 "5: popw %%ax\n"
+                 "   subw %%ax, %%si"
+                 : "+S"(s), "+D"(d), "+c"(n), "+d"(m) : "b"(near_off(steps)) : "eax", "cc", "memory");
+    return s;
 }
 
 // A .COM is loaded with CS = PSP, and the code never leaves that segment.

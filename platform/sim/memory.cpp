@@ -110,9 +110,9 @@ uint16_t find_bytes(const uint8_t *p, uint16_t n, const char *pat, uint16_t m, u
     for (uint16_t w = 0; w + m <= n; w++) {
         uint16_t k = 0;
         while (k < m && !((p[w + k] ^ (uint8_t)pat[k]) & 0xDF)) k++;
-        if (k == m) return 1;
+        if (k == m) return (uint16_t)(w + m - 1);
     }
-    return 0;
+    return n;
 }
 
 uint16_t skip_unlike(const char *p, char c) {

@@ -214,7 +214,9 @@ static void memory() {
         uint16_t n = 0, m = 0;
         while (t[n]) n++;
         while (q[m]) m++;
-        if (find_bytes((const uint8_t *)t, n, q, m, steps)) found |= (uint16_t)(1u << i);
+        uint16_t end = find_bytes((const uint8_t *)t, n, q, m, steps);
+        if (end < n) found |= (uint16_t)(1u << i);
+        if (i == 8) report("find-bytes-end", end);      // the first of two: "dad" at 2 ends at 4
     }
     report("find-bytes", found);
     report("es-kept", [] { uint16_t es, ds; asm("mov %%es,%0; mov %%ds,%1" : "=r"(es), "=r"(ds)); return es == ds; }());

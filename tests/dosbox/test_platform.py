@@ -74,6 +74,7 @@ poke-byte BE11
 peek-byte BE
 far-write 4E5A
 far-read [fa]
+find-bytes-end 0004
 find-bytes 03A7
 es-kept 0001
 port 0001
