@@ -26,6 +26,7 @@ void print_banner();
 
 // ---------------------------------------------------------------- file.cpp
 constexpr uint16_t FILE_BUF_SIZE = 4096;
+constexpr int16_t FILE_KEEP = 16;
 struct file_block {
     int16_t handle;
     int16_t pos;
@@ -35,6 +36,9 @@ struct file_block {
     // text, which stays unchanged until the file is closed (a link's name,
     // a history record's, Find's entry, a constant).
     const char *name;
+    // Find keeps the end of one buffer here, in front of the next: the reads
+    // stay whole 4 KB blocks of the file, which DOS moves fastest.
+    uint8_t kept[FILE_KEEP];
     uint8_t buffer[FILE_BUF_SIZE + 4];   // and a NUL behind the data read (text_run)
 };
 extern file_block doc_file;

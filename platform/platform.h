@@ -34,6 +34,15 @@ void far_read(uint16_t seg, uint16_t off, void *dst, uint16_t count);
 // or Ctrl-Z), at most n.  p[n] must be below 20h: the reader keeps a NUL
 // behind its data, and the routine may read up to three bytes past it.
 uint16_t text_run(const uint8_t *p, uint16_t n);
+// How many bytes from p on come before the first that is 0 or equals c
+// but for bit 5 (a letter's case).
+uint16_t skip_unlike(const char *p, char c);
+// Where the first m bytes of p[0..n) that equal pat's but for bit 5 (a
+// letter's case; a few other pairs, such as '[' and '{', also pass) end:
+// the offset of their last byte, n or more when there are none.  m is 1 to
+// 255; steps is 256 bytes of room for how far each byte lets the search
+// move on, written over.
+uint16_t find_bytes(const uint8_t *p, uint16_t n, const char *pat, uint16_t m, uint8_t *steps);
 void far_write(uint16_t seg, uint16_t off, const void *src, uint16_t count);
 
 uint16_t psp_seg();                      // the program's own PSP segment

@@ -234,6 +234,43 @@ TEST_F(find, a_match_that_cannot_be_shown_leaves_a_full_history_as_it_was) {
     EXPECT_EQ(sim_faults_armed(sim_op::read), 0);
 }
 
+TEST_F(find, the_bytes_of_a_file_find_what_its_lines_show_and_nothing_else) {
+    // A file's bytes are searched as they are read and its lines decide:
+    // a text across two 4 KB reads is found, and so is a blank typed for a
+    // tab; a text the lines do not show (past a cut line's 255 columns,
+    // behind the 400th line) is not, and a text cut by a line end is
+    // selected only where one line holds it.
+    std::string strad;
+    for (int i = 0; i < 63; i++) strad += std::string(62, 'a' + i % 26) + "\r\n";
+    strad += std::string(58, 'f') + " straddled end\r\n";          // "straddled" at 4091-4099
+    file("HELP/STRAD.TXT", strad);
+    file("HELP/TAB.TXT", "col1\tdata here\r\n");                   // "col1    data here"
+    file("HELP/CUT.TXT", std::string(260, 'x') + "cutword\r\n");
+    std::string many;
+    for (int i = 0; i < 400; i++) many += "line\r\n";
+    file("HELP/MANY.TXT", many + "beyondword\r\n");
+    file("HELP/ENDS.TXT", lines({"linend", "nextone", "linend nextone"}));
+    struct search { std::string text, where; };
+    const std::vector<search> searches = {
+        {"straddled", "STRAD.TXT:"},
+        {"col1    data", "TAB.TXT:0:col1    data"},
+        {"cutword", ""},
+        {"beyondword", ""},
+        {"linend nextone", "ENDS.TXT:2:linend nextone"},
+    };
+    for (const search &f : searches) {
+        start("HELP");
+        outcome o = run(std::vector<uint16_t>{SLASH} + typed(f.text) + std::vector<uint16_t>{ENTER});
+        if (f.where.empty()) {
+            EXPECT_EQ(o.beeps, 1) << f.text << " is not shown: not found";
+            EXPECT_EQ(status_name(), "START.TXT") << f.text;
+        } else {
+            EXPECT_EQ(where().substr(0, f.where.size()), f.where) << f.text;
+            EXPECT_EQ(where().substr(where().size() - f.text.size()), f.text) << "selected: " << f.text;
+        }
+    }
+}
+
 TEST_F(find, a_key_stops_the_search_and_leaves_the_view) {
     for (int i = 0; i < 40; i++) file("HELP/M" + std::to_string(10 + i) + ".TXT", lines({"filler"}));
     file("HELP/LAST.TXT", lines({"the needle"}));

@@ -1,7 +1,8 @@
 // Find: search_text looked for from just after the selection to the end of
 // the document, then through the help set's other documents as DOS lists
-// them (START.TXT first), round to where it began.  Files are read line by
-// line through the file buffer; only the one that holds the text is loaded.
+// them (START.TXT first), round to where it began.  A file's bytes are
+// searched as they are read; only one whose bytes may hold the text is read
+// again as lines, and only the one whose lines hold it is loaded.
 #include "viewer/viewer.h"
 #include "display/display.h"
 #include "display/text.h"
@@ -47,6 +48,38 @@ static int16_t text_match(file_block *f) {
     return 0;
 }
 
+// The longest part of the text without a blank: a tab in a file shows as
+// blanks, so a blank typed may stand for a tab there, while every other
+// character of a match is in the file as typed.  A part longer than the
+// file block keeps of a buffer is cut: its start still tells.
+static int16_t run_at, run_len;
+static_assert(__builtin_offsetof(file_block, buffer) == __builtin_offsetof(file_block, kept) + FILE_KEEP,
+              "the kept bytes lie right in front of the buffer");
+
+static void find_run() {
+    run_len = 0;
+    for (int16_t i = 0, len = 0; search_text[i]; i++) {
+        len = search_text[i] == ' ' ? 0 : (int16_t)(len + 1);
+        if (len > run_len) run_len = len, run_at = (int16_t)(i + 1 - len);
+    }
+    if (run_len > FILE_KEEP + 1) run_len = FILE_KEEP + 1;
+}
+
+// A text file's bytes from the first buffer already in to its end: 1 when
+// they hold the run (its lines then decide), 0 when not, -1 when a read
+// failed (shown).
+static int16_t raw_match(file_block *f) {
+    if (!run_len) return 1;                  // blanks alone: only the lines can tell
+    for (int16_t keep = 0;;) {
+        uint16_t n = (uint16_t)(keep + f->count);
+        if (find_bytes(f->buffer - keep, n, search_text + run_at, (uint16_t)run_len, (uint8_t *)line_buf) < n) return 1;
+        if (f->count < (int16_t)FILE_BUF_SIZE) return 0;   // DOS reads less only at a file's end
+        keep = (int16_t)(run_len - 1);
+        copy_bytes(f->buffer + FILE_BUF_SIZE - keep, f->buffer - keep, keep);
+        if (!file_fill(f)) return -1;
+    }
+}
+
 // ---------------------------------------------------------------- the documents
 // The help directory's files, then those of its subdirectories with
 // three-character names that the file layer looks in: the files there
@@ -89,21 +122,25 @@ __attribute__((noinline)) static bool is_document(const char *name) {
 static int16_t found_cell;
 
 // 1 when the entry holds the text, 0 when not, -1 on a failure (shown).
+// A text file whose bytes hold the run is opened again and read as lines.
 static int16_t scan_entry() {
-    file_block *f = file_open(entry, OPEN_READ);
-    if (!f) return -1;
-    int16_t r = -1;
-    if (file_fill(f)) {
-        found_cell = -1;
-        if (f->count == SCREEN_BYTES) {
-            found_cell = screen_match(f->buffer, 0, SCREEN_CELLS);
-            r = found_cell >= 0;
-        } else {
-            r = text_match(f);
+    for (bool raw = true;; raw = false) {
+        file_block *f = file_open(entry, OPEN_READ);
+        if (!f) return -1;
+        int16_t r = -1;
+        if (file_fill(f)) {
+            found_cell = -1;
+            if (f->count == SCREEN_BYTES) {
+                found_cell = screen_match(f->buffer, 0, SCREEN_CELLS);
+                r = found_cell >= 0;
+                raw = false;
+            } else {
+                r = raw ? raw_match(f) : text_match(f);
+            }
         }
+        file_close(f);
+        if (r <= 0 || !raw) return r;
     }
-    file_close(f);
-    return r;
 }
 
 // Each document in turn, while visit() gives 0 (the first other result
@@ -233,6 +270,7 @@ static int16_t in_current(bool before) {
 
 int16_t find_next() {
     pat_len = text_len(search_text);
+    find_run();
     int16_t here = in_current(false);
     if (here) return here;
     wait_notice(1);

@@ -64,6 +64,82 @@ uint16_t text_run(const uint8_t *p, uint16_t) {
     return (uint16_t)(s - near_off(p));
 }
 
+uint16_t skip_unlike(const char *p, char c) {
+    uint16_t s = near_off(p);
+    asm("1: lodsb\n"
+        "   testb %%al, %%al\n"
+        "   jz 2f\n"
+        "   xorb %%dl, %%al\n"
+        "   testb $0xDF, %%al\n"
+        "   jnz 1b\n"
+        "2: decw %%si"
+        : "+S"(s) : "d"(c) : "eax", "cc", "memory");
+    return (uint16_t)(s - near_off(p));
+}
+
+// Horspool's rule: the window's last byte says how far it may move on, a
+// table of 256 steps (both cases of a pattern byte take the smaller step,
+// its last byte 0); at a 0 the window is compared from its end.  A window
+// that differs moves on by one.  Past the end, the window's end is n or
+// more.
+uint16_t find_bytes(const uint8_t *p, uint16_t n, const char *pat, uint16_t m, uint8_t *steps) {
+    uint16_t s = near_off(pat), d = near_off(p);
+    asm volatile("   pushw %%di\n"             // p
+                 "   pushw %%cx\n"             // n
+                 "   movw %%bx, %%di\n"
+                 "   movw $256, %%cx\n"
+                 "   movb %%dl, %%al\n"
+                 "   rep stosb\n"
+                 "   movw %%dx, %%cx\n"
+                 "   xorw %%ax, %%ax\n"
+                 "1: lodsb\n"
+                 "   decw %%cx\n"
+                 "   orb $0x20, %%al\n"
+                 "   movw %%ax, %%di\n"
+                 "   movb %%cl, (%%bx,%%di)\n"
+                 "   andb $0xDF, %%al\n"
+                 "   movw %%ax, %%di\n"
+                 "   movb %%cl, (%%bx,%%di)\n"
+                 "   testw %%cx, %%cx\n"
+                 "   jnz 1b\n"
+                 "   leaw -1(%%si), %%di\n"    // the pattern's last byte
+                 "   popw %%cx\n"
+                 "   popw %%si\n"
+                 "   pushw %%si\n"
+                 "   addw %%si, %%cx\n"        // the end of p's bytes
+                 "   xchgw %%cx, %%dx\n"
+                 "   addw %%cx, %%si\n"
+                 "   decw %%si\n"              // the first window's last byte
+                 "2: cmpw %%dx, %%si\n"
+                 "   jae 5f\n"
+                 "   movb (%%si), %%al\n"
+                 "   xlatb\n"
+                 "   addw %%ax, %%si\n"
+                 "   testb %%al, %%al\n"
+                 "   jnz 2b\n"
+                 "   pushw %%si\n"
+                 "   pushw %%di\n"
+                 "   pushw %%cx\n"
+                 "3: movb (%%si), %%al\n"
+                 "   xorb (%%di), %%al\n"
+                 "   testb $0xDF, %%al\n"
+                 "   jnz 4f\n"
+                 "   decw %%si\n"
+                 "   decw %%di\n"
+                 "   loop 3b\n"
+                 "   stc\n"                    // all m alike (test left the carry clear)
+                 "4: popw %%cx\n"
+                 "   popw %%di\n"
+                 "   popw %%si\n"
+                 "   jc 5f\n"
+                 "   incw %%si\n"
+                 "   jmp 2b\n"
+                 "5: popw %%ax\n"
+                 "   subw %%ax, %%si"
+                 : "+S"(s), "+D"(d), "+c"(n), "+d"(m) : "b"(near_off(steps)) : "eax", "cc", "memory");
+    return s;
+}
+
 // A .COM is loaded with CS = PSP, and the code never leaves that segment.
 uint16_t psp_seg() {
     uint16_t v;

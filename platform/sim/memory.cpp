@@ -102,3 +102,21 @@ uint16_t text_run(const uint8_t *p, uint16_t n) {
     while (k < n && p[k] >= 0x20) k++;
     return k;
 }
+
+// Every place in turn; the table's room is written over as the DOS routine does.
+uint16_t find_bytes(const uint8_t *p, uint16_t n, const char *pat, uint16_t m, uint8_t *steps) {
+    if (m < 1 || m > 255) abort();
+    for (int i = 0; i < 256; i++) steps[i] = (uint8_t)m;
+    for (uint16_t w = 0; w + m <= n; w++) {
+        uint16_t k = 0;
+        while (k < m && !((p[w + k] ^ (uint8_t)pat[k]) & 0xDF)) k++;
+        if (k == m) return (uint16_t)(w + m - 1);
+    }
+    return n;
+}
+
+uint16_t skip_unlike(const char *p, char c) {
+    uint16_t k = 0;
+    while (p[k] && ((p[k] ^ c) & 0xDF)) k++;
+    return k;
+}

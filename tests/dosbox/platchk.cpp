@@ -194,6 +194,35 @@ static void memory() {
     char back[3] = {0, 0, 0};
     far_read(data_seg(), data_offset("far text"), back, 2);
     report_text("far-read", back);
+    // find_bytes: one bit per case, the first case the lowest.
+    static const struct { const char *text, *pat; } finds[] = {
+        {"a help text on expanded memory here", "expanded"},   // 1: within
+        {"expanded memory", "EXPANDED"},                       // 1: at the start, either case
+        {"the end: Memory", "memory"},                         // 1: at the very end
+        {"expande xpanded expandex", "expanded"},              // 0: near misses
+        {"xy", "xyz"},                                         // 0: shorter than the text sought
+        {"abc", "c"},                                          // 1: one byte, the last
+        {"abc", "d"},                                          // 0
+        {"aaab", "aab"},                                       // 1: a step not past a start
+        {"dddad dad", "dad"},                                  // 1: the last byte also earlier
+        {"[x]", "{X}"},                                        // 1: bit 5 alone decides
+    };
+    uint16_t found = 0;
+    uint8_t steps[256];
+    for (uint16_t i = 0; i < sizeof finds / sizeof finds[0]; i++) {
+        const char *t = finds[i].text, *q = finds[i].pat;
+        uint16_t n = 0, m = 0;
+        while (t[n]) n++;
+        while (q[m]) m++;
+        uint16_t end = find_bytes((const uint8_t *)t, n, q, m, steps);
+        if (end < n) found |= (uint16_t)(1u << i);
+        if (i == 8) report("find-bytes-end", end);      // the first of two: "dad" at 2 ends at 4
+    }
+    report("find-bytes", found);
+    // skip_unlike, a digit each: to the first W of either case, to the NUL,
+    // to a blank, to the first byte itself.
+    report("skip-unlike", (uint16_t)(skip_unlike("hello world", 'W') << 12 | skip_unlike("abc", 'z') << 8 |
+                                     skip_unlike("a b", ' ') << 4 | skip_unlike("Qq", 'q')));
     report("es-kept", [] { uint16_t es, ds; asm("mov %%es,%0; mov %%ds,%1" : "=r"(es), "=r"(ds)); return es == ds; }());
 }
 
