@@ -42,16 +42,16 @@ struct file_block {
     uint8_t buffer[FILE_BUF_SIZE + 4];   // and a NUL behind the data read (text_run)
 };
 extern file_block doc_file;
-// The buffer's first bytes serve three more uses at moments when no data in
-// it is needed: no file is open, or a box ends the read or the write it
-// reports (a failed write has already dropped its bytes).  The rows under a
-// message box and the box's message while it shows; a path while a file is
-// opened, or a directory read back, before any read.
+// The buffer's first bytes also serve while no data in it is needed (no
+// file is open, or a box ends the read or the write it reports; a failed
+// write has already dropped its bytes): the rows under a message box and
+// its message while it shows, and a path while a file is opened or a
+// directory is read back, before any read.
 constexpr int16_t BOX_SAVE_BYTES = 480;  // rows 11-13 of the shadow screen
 constexpr int16_t MSG_SIZE = 82;
-constexpr int16_t PATH_SIZE = 84;        // "ABC" + a name of 79 + NUL
+constexpr int16_t PATH_SIZE = 84;        // "ABC\" + a name of 79 + NUL
 constexpr int16_t MSG_AT = BOX_SAVE_BYTES, PATH_AT = MSG_AT + MSG_SIZE;
-static_assert(PATH_AT + PATH_SIZE <= FILE_BUF_SIZE, "the three fit the file buffer");
+static_assert(PATH_AT + PATH_SIZE <= FILE_BUF_SIZE, "the rows, the message and the path fit the file buffer");
 extern char *const path_buf;
 extern int16_t crit_flag;
 // DOS 3.1 or later: its record of the last error can be read (59h) and put
