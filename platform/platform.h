@@ -34,9 +34,6 @@ void far_read(uint16_t seg, uint16_t off, void *dst, uint16_t count);
 // or Ctrl-Z), at most n.  p[n] must be below 20h: the reader keeps a NUL
 // behind its data, and the routine may read up to three bytes past it.
 uint16_t text_run(const uint8_t *p, uint16_t n);
-// How many bytes from p on come before the first that is 0 or equals c
-// but for bit 5 (a letter's case).
-uint16_t skip_unlike(const char *p, char c);
 // Where the first m bytes of p[0..n) that equal pat's but for bit 5 (a
 // letter's case; a few other pairs, such as '[' and '{', also pass) end:
 // the offset of their last byte, n or more when there are none.  m is 1 to

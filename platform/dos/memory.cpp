@@ -64,19 +64,6 @@ uint16_t text_run(const uint8_t *p, uint16_t) {
     return (uint16_t)(s - near_off(p));
 }
 
-uint16_t skip_unlike(const char *p, char c) {
-    uint16_t s = near_off(p);
-    asm("1: lodsb\n"
-        "   testb %%al, %%al\n"
-        "   jz 2f\n"
-        "   xorb %%dl, %%al\n"
-        "   testb $0xDF, %%al\n"
-        "   jnz 1b\n"
-        "2: decw %%si"
-        : "+S"(s) : "d"(c) : "eax", "cc", "memory");
-    return (uint16_t)(s - near_off(p));
-}
-
 // Horspool's rule: the window's last byte says how far it may move on, a
 // table of 256 steps (both cases of a pattern byte take the smaller step,
 // its last byte 0); at a 0 the window is compared from its end.  A window

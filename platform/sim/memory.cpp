@@ -114,9 +114,3 @@ uint16_t find_bytes(const uint8_t *p, uint16_t n, const char *pat, uint16_t m, u
     }
     return n;
 }
-
-uint16_t skip_unlike(const char *p, char c) {
-    uint16_t k = 0;
-    while (p[k] && ((p[k] ^ c) & 0xDF)) k++;
-    return k;
-}

@@ -219,10 +219,6 @@ static void memory() {
         if (i == 8) report("find-bytes-end", end);      // the first of two: "dad" at 2 ends at 4
     }
     report("find-bytes", found);
-    // skip_unlike, a digit each: to the first W of either case, to the NUL,
-    // to a blank, to the first byte itself.
-    report("skip-unlike", (uint16_t)(skip_unlike("hello world", 'W') << 12 | skip_unlike("abc", 'z') << 8 |
-                                     skip_unlike("a b", ' ') << 4 | skip_unlike("Qq", 'q')));
     report("es-kept", [] { uint16_t es, ds; asm("mov %%es,%0; mov %%ds,%1" : "=r"(es), "=r"(ds)); return es == ds; }());
 }
 

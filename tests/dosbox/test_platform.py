@@ -76,7 +76,6 @@ far-write 4E5A
 far-read [fa]
 find-bytes-end 0004
 find-bytes 03A7
-skip-unlike 6310
 es-kept 0001
 port 0001
 irq-off 0000
