@@ -121,26 +121,29 @@ __attribute__((noinline)) static bool is_document(const char *name) {
 // Where a document's match was: the first cell on a screen image.
 static int16_t found_cell;
 
-// 1 when the entry holds the text, 0 when not, -1 on a failure (shown).
-// A text file whose bytes hold the run is opened again and read as lines.
-static int16_t scan_entry() {
-    for (bool raw = true;; raw = false) {
-        file_block *f = file_open(entry, OPEN_READ);
-        if (!f) return -1;
-        int16_t r = -1;
-        if (file_fill(f)) {
-            found_cell = -1;
-            if (f->count == SCREEN_BYTES) {
-                found_cell = screen_match(f->buffer, 0, SCREEN_CELLS);
-                r = found_cell >= 0;
-                raw = false;
-            } else {
-                r = raw ? raw_match(f) : text_match(f);
-            }
+// 1 when the entry holds the text, 0 when not, -1 on a failure (shown):
+// with raw, a text file whose bytes hold the run, which is then read again
+// as lines.
+__attribute__((noinline)) static int16_t scan_file(bool raw) {
+    file_block *f = file_open(entry, OPEN_READ);
+    if (!f) return -1;
+    int16_t r = -1;
+    if (file_fill(f)) {
+        found_cell = -1;
+        if (f->count == SCREEN_BYTES) {
+            found_cell = screen_match(f->buffer, 0, SCREEN_CELLS);
+            r = found_cell >= 0;
+        } else {
+            r = raw ? raw_match(f) : text_match(f);
         }
-        file_close(f);
-        if (r <= 0 || !raw) return r;
     }
+    file_close(f);
+    return r;
+}
+
+static int16_t scan_entry() {
+    int16_t r = scan_file(true);
+    return r > 0 && found_cell < 0 ? scan_file(false) : r;
 }
 
 // Each document in turn, while visit() gives 0 (the first other result
