@@ -63,8 +63,7 @@ const hook hooks[HOOK_COUNT] = {
     crit_err_ptr = far_ptr{(uint16_t)(indos_ptr.off + (major >= 3 ? -1 : 1)), dos_seg};
     own_dta = get_dta();
     find_psp_slots();
-    for (const hook &h : hooks) *h.old = dos_get_vector(h.num);
-    for (const hook &h : hooks) dos_set_vector(h.num, isr_address(h.entry));
+    hook_in(hooks, HOOK_COUNT);
     // Summed as int, not 16 bits: a stack point near the top of the segment
     // must not wrap round to a handful of paragraphs.
     resident_paras = (uint16_t)(((resident_sp + 50) >> 4) + (resident_extra >> 4) + resident_ss - psp_seg());
