@@ -161,7 +161,17 @@ static uint16_t program_ended() {
     return request_psp && (kind == 'M' || kind == 'Z') && peek_word(mcb, 1) != request_psp;
 }
 
-static uint16_t request_kept() {
+// With no request pending, as at nearly every tick and idle call, it returns
+// before saving a register: the entry stack's deepest use stays where it was
+// measured (the DOS build saves registers at a function's entry otherwise).
+// Clang, for the fuzzing build, has no such attribute.
+#if defined(__clang__)
+#define SAVES_LATE
+#else
+#define SAVES_LATE __attribute__((optimize("shrink-wrap")))
+#endif
+
+SAVES_LATE static uint16_t request_kept() {
     if (!popup_request) return 0;
     if ((uint16_t)(bda_word(BDA(ticks)) - request_tick) <= REQUEST_TICKS &&
         bda_word(BDA(kbd_tail)) == request_tail && !program_ended())
