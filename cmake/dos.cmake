@@ -6,8 +6,14 @@ set(DOS_LD_SCRIPT ${CMAKE_SOURCE_DIR}/platform/dos/com.ld)
 # structures returned in registers, no stack or data alignment beyond the
 # ABI's, and the whole program optimised at once at link time.  The entry
 # points in platform/dos/isr.S call into C++ with the same convention.
+# Registers saved once at a function's entry rather than again on each path
+# that needs them (shrink-wrapping), no function split into an inlined head
+# and an out-of-line rest, and no small function inlined unless it is
+# declared inline or called once: each of the three costs more bytes than it
+# saves here (and the calls kept cost no more instructions in a document's
+# load or a Find).
 set(DOS_TUNE -Oz -mregparm=3 -mrtd -freg-struct-return -mpreferred-stack-boundary=2
-    -malign-data=abi -flto)
+    -malign-data=abi -flto -fno-shrink-wrap -fno-partial-inlining -fno-inline-small-functions)
 set(DOS_FLAGS -m16 -march=i386 ${DOS_TUNE} -ffreestanding -fno-exceptions -fno-rtti -fno-pic -fno-pie
     -fno-asynchronous-unwind-tables -fno-threadsafe-statics -fno-stack-protector -nostdlib
     -fomit-frame-pointer -ffunction-sections -fdata-sections -Wall)

@@ -5,9 +5,10 @@
 #include "docs/docs.h"
 
 // The two page numbers wait in the line buffer's second half while the
-// status text is joined in its first (at most 22 characters).
-static char *const num_buf1 = line_buf + 128;
-static char *const num_buf2 = line_buf + 134;
+// status text is joined in its first (at most 22 characters): each ends
+// with its NUL at one of these, its up to five digits before it.
+static char *const num_end1 = line_buf + 133;
+static char *const num_end2 = line_buf + 139;
 static_assert(sizeof line_buf >= 140, "both numbers fit behind the status text");
 
 static const char screen_word[] = "Screen ";
@@ -23,15 +24,14 @@ constexpr int16_t BAND_FIRST = 7;        // status band: columns 7-72
 constexpr int16_t BAND_WIDTH = 66;
 constexpr int16_t HELP_COL = 66;         // the name ends before "F1=HELP"
 
-// Decimal, no leading zeros; page numbers are never negative (a negative
-// value shows as 0 rather than as garbage).
-static void put_number(char *buf, int16_t value) {
-    char digits[5];
-    int16_t n = 0;
+// Decimal, no leading zeros, written backwards from its NUL at end; returns
+// its first digit.  Page numbers are never negative (a negative value shows
+// as 0 rather than as garbage).
+static const char *put_number(char *end, int16_t value) {
     uint16_t v = value < 0 ? 0 : (uint16_t)value;
-    do { digits[n++] = (char)('0' + v % 10); v /= 10; } while (v);
-    while (n) *buf++ = digits[--n];
-    *buf = 0;
+    *end = 0;
+    do { *--end = (char)('0' + v % 10); v /= 10; } while (v);
+    return end;
 }
 
 static void put_mark(const char *mark, int16_t col) {
@@ -53,9 +53,9 @@ static int16_t draw_body(int16_t offset) {
 
 static void draw_status(int16_t wide) {
     fill_cells(status_attr | ' ', cell_at(STATUS_ROW, BAND_FIRST), BAND_WIDTH);
-    put_number(num_buf2, (int16_t)((line_count - 1) / PAGE_LINES + 1));
-    put_number(num_buf1, (int16_t)(cur_line / PAGE_LINES + 1));
-    join_texts(line_buf, screen_word, num_buf1, of_word, num_buf2);
+    const char *pages = put_number(num_end2, (int16_t)((line_count - 1) / PAGE_LINES + 1));
+    join_texts(line_buf, screen_word, put_number(num_end1, (int16_t)(cur_line / PAGE_LINES + 1)),
+               of_word, pages);
     int16_t m = BAND_FIRST + put_text(line_buf, STATUS_ROW, BAND_FIRST, status_attr);
     m += put_text(file_word, STATUS_ROW, m, status_attr);
     int16_t n = text_len(doc_name);

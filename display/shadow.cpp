@@ -33,6 +33,7 @@ static char *append(char *dst, const char *src) {
 
 // Unbounded: the caller sizes dst for the four texts and the NUL.
 void join_texts(char *dst, const char *a, const char *b, const char *c, const char *d) {
-    dst = append(append(append(append(dst, a), b), c), d);
+    const char *parts[] = {a, b, c, d};
+    for (const char *s : parts) dst = append(dst, s);
     *dst = 0;
 }

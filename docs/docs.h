@@ -68,6 +68,7 @@ int16_t file_putc(int16_t ch, file_block *b);
 int16_t file_put_line(const char *text, file_block *b);
 int16_t file_read_line(char *buffer, int16_t size, file_block *b);
 int16_t is_device(int16_t handle);
+int16_t open_error();            // after a failed open: ERR_NOT_FOUND, ERR_TOO_MANY_FILES or ERR_ACCESS_DENIED
 
 // ---------------------------------------------------------------- document.cpp
 constexpr int16_t PAGE_SCREEN = 1;

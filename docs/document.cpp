@@ -93,7 +93,7 @@ void load_text(const char *name, const char *argument, file_block *file, int16_t
     if (*argument) {
         const char *search = search_of(argument);
         if (search) {
-            copy_limited(search_text, search, SEARCH_MAX);
+            copy_text(search_text, search, SEARCH_MAX + 1);
             line = find_text(0, 0, &start, &end);
         } else {
             line = link_target(argument);

@@ -10,7 +10,7 @@ uint16_t has_error_calls;
 
 // Why an open failed, from DOS's record of the last error (DOS 3.1 on:
 // before, or for any other reason, the file is taken as missing).
-static int16_t open_error() {
+int16_t open_error() {
     if (!has_error_calls) return ERR_NOT_FOUND;
     dos_error e;
     dos_get_error(&e);

@@ -64,13 +64,8 @@ TRANSIENT void print_banner() {
 // failed open left (DOS 3.1 on; before, or for any other reason, the file is
 // taken as missing, as a failed read of it is).
 TRANSIENT static const char *open_failure() {
-    if (has_error_calls) {
-        dos_error e;
-        dos_get_error(&e);
-        if (e.ax == 4) return too_many;
-        if (e.ax == 5) return denied;
-    }
-    return not_found;
+    int16_t why = open_error();
+    return why == ERR_TOO_MANY_FILES ? too_many : why == ERR_ACCESS_DENIED ? denied : not_found;
 }
 
 // A parent may hand down a full handle table: of the inherited handles only

@@ -63,8 +63,7 @@ const hook hooks[HOOK_COUNT] = {
     crit_err_ptr = far_ptr{(uint16_t)(indos_ptr.off + (major >= 3 ? -1 : 1)), dos_seg};
     own_dta = get_dta();
     find_psp_slots();
-    for (const hook &h : hooks) *h.old = dos_get_vector(h.num);
-    for (const hook &h : hooks) dos_set_vector(h.num, isr_address(h.entry));
+    hook_in(hooks, HOOK_COUNT);
     // Summed as int, not 16 bits: a stack point near the top of the segment
     // must not wrap round to a handful of paragraphs.
     resident_paras = (uint16_t)(((resident_sp + 50) >> 4) + (resident_extra >> 4) + resident_ss - psp_seg());
@@ -162,7 +161,17 @@ static uint16_t program_ended() {
     return request_psp && (kind == 'M' || kind == 'Z') && peek_word(mcb, 1) != request_psp;
 }
 
-static uint16_t request_kept() {
+// With no request pending, as at nearly every tick and idle call, it returns
+// before saving a register: the entry stack's deepest use stays where it was
+// measured (the DOS build saves registers at a function's entry otherwise).
+// Clang, for the fuzzing build, has no such attribute.
+#if defined(__clang__)
+#define SAVES_LATE
+#else
+#define SAVES_LATE __attribute__((optimize("shrink-wrap")))
+#endif
+
+SAVES_LATE static uint16_t request_kept() {
     if (!popup_request) return 0;
     if ((uint16_t)(bda_word(BDA(ticks)) - request_tick) <= REQUEST_TICKS &&
         bda_word(BDA(kbd_tail)) == request_tail && !program_ended())

@@ -16,6 +16,15 @@ uint16_t quit_request;
 static const hook popup_hooks[] = {
     {&old_int24, 0x24, isr::crit}, {&old_int1b, 0x1B, isr::brk}, {&old_int23, 0x23, isr::brk}};
 
+// Each vector of the table noted, then led to our entry point, one after
+// the other.  Installation and the popup share it.
+__attribute__((noinline)) void hook_in(const hook *h, int16_t count) {
+    for (; count--; h++) {
+        *h->old = dos_get_vector(h->num);
+        dos_set_vector(h->num, isr_address(h->entry));
+    }
+}
+
 // Each vector of the table back to what it held before.
 __attribute__((noinline)) static void put_back(const hook *h, int16_t count) {
     for (; count--; h++) dos_set_vector(h->num, *h->old);
@@ -26,8 +35,7 @@ void popup_run() {
         tone_start();
         return;
     }
-    for (const hook &h : popup_hooks) *h.old = dos_get_vector(h.num);
-    for (const hook &h : popup_hooks) dos_set_vector(h.num, isr_address(h.entry));
+    hook_in(popup_hooks, 3);
     saved_break = dos_get_break();
     dos_set_break(0);
     saved_dta = get_dta();

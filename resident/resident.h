@@ -67,6 +67,7 @@ void viewer_popup();
 uint8_t crit_handler(uint16_t ax, uint16_t di, uint16_t bp, uint16_t si);
 void set_own_psp();
 void restore_psp();
+void hook_in(const hook *h, int16_t count);     // the table's vectors noted, then ours
 uint16_t removable();                    // 1: every hooked vector still leads to us
 void try_remove();
 void remove_program();
