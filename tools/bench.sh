@@ -28,7 +28,7 @@ if [ -f "$dos/sizes.txt" ]; then
     row "Code, resident" "$(size code) bytes" "-"
     row "Constants and initialised data" "$(size data) bytes" "-"
     row "Bss (buffers and variables)" "$(size bss) bytes" "-"
-    row "Popup stack" "$(size stack) bytes" "1,024: at least twice the deepest use measured on real DOS (302)"
+    row "Popup stack" "$(size stack) bytes" "1,024: at least twice the deepest use measured on real DOS (306)"
     row "Start-up only (code and texts, given back at keep-resident)" "$(size transient) bytes" "not resident"
     row "Memory while starting (the resident part, the start-up part above it)" "$(size image) bytes" "an upper memory block this large loads it high"
     est=$(sed -n 's/^ *resident *\([0-9]*\) bytes = \([0-9]*\) paragraphs.*/\1 bytes (\2 paragraphs)/p' "$dos/sizes.txt")

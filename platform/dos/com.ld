@@ -11,8 +11,8 @@ OUTPUT_ARCH(i386)
 ENTRY(_start)
 
 /* The popup stack, from the deepest use measured on FreeDOS and MS-DOS
-   4.00 (302 bytes: a box in a critical error in a print, keys typed fast
-   meanwhile; tests/freedos/test_stack_depth.py) with room three times that
+   4.00 (306 bytes: links, F1 and Left, or keys typed fast;
+   tests/freedos/test_stack_depth.py) with room three times that
    for what a BIOS or other resident programs put on it in interrupts. */
 STACK_SIZE = 1024;
 
